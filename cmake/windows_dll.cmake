@@ -1,0 +1,23 @@
+# Quarvine.dll: small, self-contained, importing only Windows' own libraries.
+set(QUARVINE_WINDOWS_FLAGS
+    -Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -fno-unwind-tables)
+target_compile_definitions(quarvine_module PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_compile_options(quarvine_module PRIVATE ${QUARVINE_WINDOWS_FLAGS})
+
+add_library(Quarvine SHARED
+    $<TARGET_OBJECTS:quarvine_module>
+    ${PROJECT_SOURCE_DIR}/platform/win32/dll_startup.cpp
+    ${PROJECT_SOURCE_DIR}/plugin/Quarvine.def)
+target_compile_options(Quarvine PRIVATE ${QUARVINE_WINDOWS_FLAGS} -fno-exceptions -fno-rtti)
+quarvine_warnings(Quarvine)
+set_target_properties(Quarvine PROPERTIES PREFIX "" OUTPUT_NAME Quarvine LINKER_LANGUAGE C)
+target_link_options(Quarvine PRIVATE
+    -nostartfiles -nodefaultlibs -s -Wl,-e,_DllStartup@12 -Wl,--gc-sections
+    -Wl,--nxcompat -Wl,--dynamicbase -Wl,--enable-stdcall-fixup)
+target_link_libraries(Quarvine PRIVATE kernel32 user32 advapi32 shlwapi msvcrt gcc)
+
+install(TARGETS Quarvine RUNTIME DESTINATION Plugins/x86-unicode)
+
+enable_testing()
+add_test(NAME dll_checks
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/dll/check_dll.py ${CMAKE_OBJDUMP} $<TARGET_FILE:Quarvine>)

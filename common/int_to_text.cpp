@@ -1,0 +1,8 @@
+#include "common/int_to_text.h"
+
+void IntToText(int value, WCHAR (&buffer)[kNumberTextSize])
+{
+    for (WCHAR& c : buffer)
+        c = 0;
+    _itow(value, buffer, 10);
+}

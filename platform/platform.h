@@ -1,0 +1,11 @@
+// The one place that knows which platform the module is built for.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shlwapi.h>
+#include <stdlib.h>
+#include <time.h>
+#else
+#include "platform/standin/windows.h"
+#endif

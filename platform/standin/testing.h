@@ -1,0 +1,6 @@
+// Hooks that exist only in the stand-in, for tests that need the platform
+// to misbehave.
+#pragma once
+
+// The next count global or heap allocations fail.
+void FailNextAllocations(int count);

@@ -1,0 +1,12 @@
+// Conversions between the module's UTF-16 texts and what Linux speaks.
+#pragma once
+
+#include <string>
+
+#include "platform/standin/windows.h"
+
+std::string ToUtf8(LPCWSTR text);
+std::u16string FromUtf8(const std::string& text);
+
+// A Windows path as the Linux file system names it: UTF-8, '/' for '\'.
+std::string ToHostPath(LPCWSTR path);

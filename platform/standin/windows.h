@@ -1,0 +1,116 @@
+// The Windows subset the module uses, declared for the Linux stand-in.
+// Texts are UTF-16 as on Windows; paths stay in Windows form.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <time.h>
+
+#ifdef __i386__
+#define WINAPI __attribute__((stdcall))
+#define __cdecl __attribute__((cdecl))
+#else
+#define WINAPI
+#define __cdecl
+#endif
+
+#define TEXT(quote) u##quote
+
+typedef int BOOL;
+typedef int INT;
+typedef unsigned int UINT;
+typedef int32_t LONG;
+typedef uint32_t DWORD;
+typedef DWORD* LPDWORD;
+typedef uint8_t BYTE;
+typedef BYTE* LPBYTE;
+typedef char16_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef const char* LPCSTR;
+typedef void* LPVOID;
+typedef size_t SIZE_T;
+typedef uintptr_t UINT_PTR;
+typedef intptr_t INT_PTR;
+typedef void* HANDLE;
+typedef HANDLE HGLOBAL;
+typedef struct HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef struct HWND__* HWND;
+typedef struct HKEY__* HKEY;
+typedef DWORD REGSAM;
+typedef LONG LSTATUS;
+typedef INT_PTR (WINAPI* FARPROC)();
+typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+typedef int64_t __time64_t;
+
+#define TRUE 1
+#define FALSE 0
+#define MAX_PATH 260
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+#define GMEM_FIXED 0x0000
+#define GMEM_ZEROINIT 0x0040
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+#define HEAP_ZERO_MEMORY 0x00000008
+
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+
+#define HKEY_LOCAL_MACHINE ((HKEY)(uintptr_t)0x80000002)
+#define KEY_QUERY_VALUE 0x0001
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_MORE_DATA 234L
+
+extern "C" {
+
+// Memory and strings
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
+HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
+HANDLE WINAPI GetProcessHeap();
+LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
+BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
+int WINAPI lstrlenW(LPCWSTR text);
+LPWSTR WINAPI lstrcpyW(LPWSTR destination, LPCWSTR source);
+LPWSTR WINAPI lstrcpynW(LPWSTR destination, LPCWSTR source, int maxLength);
+int __cdecl wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
+WCHAR* __cdecl _itow(int value, WCHAR* buffer, int radix);
+
+// Debugger output
+void WINAPI OutputDebugStringW(LPCWSTR text);
+
+// Files and folders
+DWORD WINAPI GetFileAttributesW(LPCWSTR path);
+BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size);
+BOOL WINAPI PathRemoveFileSpecW(LPWSTR path);
+BOOL WINAPI PathAppendW(LPWSTR path, LPCWSTR more);
+
+// Environment
+DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
+
+// Profile files
+UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR file);
+BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+
+// Registry
+LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, HKEY* result);
+LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LSTATUS WINAPI RegCloseKey(HKEY key);
+
+// Library loading
+HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
+
+// Clock
+__time64_t __cdecl _time64(__time64_t* result);
+struct tm* __cdecl _localtime64(const __time64_t* time);
+
+}

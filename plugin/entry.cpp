@@ -1,0 +1,27 @@
+#include "plugin/host.h"
+
+HMODULE g_moduleHandle = nullptr;
+int g_stringSize = 0;
+StackEntry** g_stackTop = nullptr;
+LPWSTR g_variables = nullptr;
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID)
+{
+    g_moduleHandle = instance;
+    return TRUE;
+}
+
+extern "C" UINT __cdecl PluginCallback(int)
+{
+    return 0;
+}
+
+extern "C" void __cdecl Init(HWND, int stringSize, LPWSTR variables, StackEntry** stackTop,
+                             ExtraParameters* extra)
+{
+    g_stringSize = stringSize;
+    g_stackTop = stackTop;
+    g_variables = variables;
+    OutputDebugStringW(TEXT("Quarvine****************Init"));
+    extra->registerPluginCallback(g_moduleHandle, PluginCallback);
+}

@@ -1,0 +1,40 @@
+// What the installer host shares with the module: its stack entries, its
+// extra-parameters record, the command signature, and the references that
+// the latest Init stored.
+#pragma once
+
+#include <stddef.h>
+
+#include "platform/platform.h"
+
+struct StackEntry {
+    StackEntry* next;
+    WCHAR text[1];
+};
+
+typedef UINT(__cdecl* PluginCallbackProc)(int message);
+typedef int(WINAPI* RegisterPluginCallbackProc)(HMODULE module, PluginCallbackProc callback);
+
+struct ExtraParameters {
+    LPVOID execFlags;
+    LPVOID executeCodeSegment;
+    LPVOID validateFilename;
+    RegisterPluginCallbackProc registerPluginCallback;
+};
+
+#if defined(_WIN32) || defined(__i386__)
+static_assert(offsetof(StackEntry, text) == 4, "the host reads an entry's text at offset 4");
+static_assert(offsetof(ExtraParameters, registerPluginCallback) == 12,
+              "the host keeps its callback registration at offset 12");
+#endif
+
+#define PLUGIN_COMMAND(name) \
+    extern "C" void __cdecl name(HWND, int, LPWSTR, StackEntry**, ExtraParameters*)
+
+extern HMODULE g_moduleHandle;
+extern int g_stringSize;
+extern StackEntry** g_stackTop;
+extern LPWSTR g_variables;
+
+extern "C" UINT __cdecl PluginCallback(int message);
+PLUGIN_COMMAND(Init);

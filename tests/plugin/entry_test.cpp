@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/debug_capture.h"
+#include "tests/support/host_stack.h"
+#include "tests/support/loaded_module.h"
+
+namespace {
+
+const char kInitLine[] = "Quarvine****************Init";
+
+TEST(Init, WritesItsLineAndRegistersAContentCallback)
+{
+    LoadedModule module;
+    HostStack stack;
+    g_registrations.clear();
+    DebugCapture debug;
+
+    module.Init(stack);
+
+    EXPECT_EQ(debug.Lines(), std::vector<std::string>{kInitLine});
+    ASSERT_EQ(g_registrations.size(), 1u);
+    EXPECT_NE(g_registrations[0].module, nullptr);
+    for (int message : {0, 1, 2, -1, 0x7FFFFFFF, 12345})
+        EXPECT_EQ(g_registrations[0].callback(message), 0u) << message;
+}
+
+TEST(Init, SecondCallRebindsToTheNewStackAndRegistersAgain)
+{
+    LoadedModule module;
+    HostStack first(64);
+    HostStack second(8);
+    g_registrations.clear();
+    DebugCapture debug;
+
+    module.Init(first);
+    module.Init(second);
+    module.PushString(u"abcdefghijk");
+
+    EXPECT_EQ(debug.Lines(), (std::vector<std::string>{kInitLine, kInitLine}));
+    ASSERT_EQ(g_registrations.size(), 2u);
+    EXPECT_EQ(g_registrations[0].module, g_registrations[1].module);
+    EXPECT_EQ(g_registrations[0].callback, g_registrations[1].callback);
+    EXPECT_TRUE(first.Contents().empty());
+    EXPECT_EQ(second.Contents(), std::vector<std::u16string>{u"abcdefg"});
+}
+
+TEST(Init, EachLoadedCopyRegistersItsOwnHandle)
+{
+    LoadedModule one;
+    LoadedModule two;
+    HostStack stack;
+    g_registrations.clear();
+
+    one.Init(stack);
+    two.Init(stack);
+
+    ASSERT_EQ(g_registrations.size(), 2u);
+    EXPECT_NE(g_registrations[0].module, g_registrations[1].module);
+}
+
+}  // namespace
