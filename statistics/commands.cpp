@@ -1,0 +1,82 @@
+// The commands an installer script calls. Each takes its arguments from the
+// stack first, so they are consumed even when nothing else can be done.
+#include "common/int_to_text.h"
+#include "plugin/host.h"
+#include "plugin/stack.h"
+#include "statistics/statistics_uploader.h"
+
+namespace {
+
+const int kUninstallTextSize = 1024;
+
+void WriteDebugLine(LPCWSTR first, LPCWSTR second, LPCWSTR third)
+{
+    Text line;
+    line.Assign(first);
+    line.Append(second);
+    line.Append(third);
+    OutputDebugStringW(line.Get());
+}
+
+// Pops at most the buffer's room, so a longer entry is cut rather than overrun it.
+template <int size>
+void PopText(WCHAR (&buffer)[size])
+{
+    for (WCHAR& c : buffer)
+        c = 0;
+    PopStringN(buffer, size);
+}
+
+}  // namespace
+
+PLUGIN_COMMAND(SetCurrVersion)
+{
+    WCHAR version[MAX_PATH];
+    PopText(version);
+    WriteDebugLine(version, TEXT("SetCurrVersion"), TEXT(""));
+    if (StatisticsUploader* uploader = GetStatisticsUploader())
+        uploader->StoreCurrentVersion(version);
+}
+
+PLUGIN_COMMAND(SetNewVersion)
+{
+    WCHAR version[MAX_PATH];
+    PopText(version);
+    WriteDebugLine(version, TEXT("SetNewVersion"), TEXT(""));
+    if (StatisticsUploader* uploader = GetStatisticsUploader())
+        uploader->StoreNewVersion(version);
+}
+
+PLUGIN_COMMAND(RefreshUploadStatistics)
+{
+    WCHAR directory[MAX_PATH];
+    PopText(directory);
+    if (StatisticsUploader* uploader = GetStatisticsUploader())
+        uploader->Reload(directory);
+}
+
+PLUGIN_COMMAND(UploadStatistics)
+{
+    int eventKind = PopInt();
+    StatisticsUploader* uploader = GetStatisticsUploader();
+    if (!uploader)
+        return;
+    WCHAR kindText[kNumberTextSize];
+    IntToText(eventKind, kindText);
+    WriteDebugLine(kindText, TEXT("@@UploadStatistics@@"), TEXT(""));
+    uploader->Report(eventKind, TEXT(""), 0, TEXT(""));
+}
+
+PLUGIN_COMMAND(UploadUninstallStartStatistics)
+{
+    int eventValue = PopInt();
+    WCHAR eventText[kUninstallTextSize];
+    PopText(eventText);
+    StatisticsUploader* uploader = GetStatisticsUploader();
+    if (!uploader)
+        return;
+    WCHAR valueText[kNumberTextSize];
+    IntToText(eventValue, valueText);
+    WriteDebugLine(valueText, TEXT("@@UploadUninstallStart@@"), eventText);
+    uploader->Report(3, TEXT(""), eventValue, eventText);
+}

@@ -1,0 +1,69 @@
+#include "common/int_to_text.h"
+#include "statistics/statistics_uploader.h"
+#include "userdata/user_data_path.h"
+#include "userdata/user_data_store.h"
+
+namespace {
+
+const int kDateTextSize = 32;
+const WCHAR kVersionKey[] = TEXT("Software\\Marrowby Network\\Vestrel");
+
+// Today's local date as YYYY-MM-DD; empty when the clock has no calendar date.
+void FormatToday(WCHAR (&date)[kDateTextSize])
+{
+    for (WCHAR& c : date)
+        c = 0;
+    __time64_t now = _time64(nullptr);
+    const struct tm* today = _localtime64(&now);
+    if (today)
+        wsprintfW(date, TEXT("%04d-%02d-%02d"), today->tm_year + 1900, today->tm_mon + 1, today->tm_mday);
+}
+
+// The installed version, or empty. The buffer keeps one character past the
+// value's room so a value that fills it whole still ends; a value too long for
+// it counts as no version.
+void ReadInstalledVersion(WCHAR (&version)[MAX_PATH + 1])
+{
+    for (WCHAR& c : version)
+        c = 0;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    DWORD size = MAX_PATH * sizeof(WCHAR);
+    if (RegQueryValueExW(key, TEXT("Version"), nullptr, nullptr, reinterpret_cast<LPBYTE>(version), &size) ==
+        ERROR_MORE_DATA)
+        version[0] = 0;
+    RegCloseKey(key);
+}
+
+// The user id as the data file holds it now; 0 without a store or a path.
+int ReadUserId()
+{
+    if (!GetUserDataStore() || g_userDataPath.IsEmpty())
+        return 0;
+    return static_cast<int>(GetPrivateProfileIntW(TEXT("LumoraUserData"), TEXT("UserId"), 0, g_userDataPath.Get()));
+}
+
+}  // namespace
+
+void StatisticsUploader::Report(int eventKind, LPCWSTR extraText, int eventValue, LPCWSTR eventText)
+{
+    WCHAR userIdText[kNumberTextSize];
+    IntToText(ReadUserId(), userIdText);
+    WCHAR date[kDateTextSize];
+    FormatToday(date);
+    if (currentVersion.IsEmpty()) {
+        WCHAR installed[MAX_PATH + 1];
+        ReadInstalledVersion(installed);
+        currentVersion.Assign(installed);
+    }
+
+    UploadReport report = {eventKind, fixedCode, currentVersion.Get(), date, userIdText, newVersion.Get(),
+                           eventValue, eventText, extraText};
+    if (!uploadEntry)
+        OutputDebugStringW(TEXT("StatisticsUpload  *****   not exist"));
+    else if (uploadEntry(&report) == 1)
+        OutputDebugStringW(TEXT("StatisticsUpload  *****   success"));
+    else
+        OutputDebugStringW(TEXT("StatisticsUpload  *****   failed"));
+}
