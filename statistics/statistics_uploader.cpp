@@ -48,8 +48,8 @@ void StatisticsUploader::Reload(LPCWSTR directory)
 }
 
 // Loads the upload library from directory; when it loads, its entry (or
-// none) replaces the binding. A failed append would leave the bare directory
-// for the loader to complete with ".dll", so nothing is loaded then.
+// none) replaces the binding. A failed append leaves no library name, and
+// the loader would complete a bare folder name with ".dll": load nothing then.
 void StatisticsUploader::BindFrom(LPWSTR directory)
 {
     if (!PathAppendW(directory, kUploadLibraryName))

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/standin/windows.h"
+
+namespace {
+
+TEST(lstrcpynW, CopiesAtMostBoundLessOneAndAlwaysEnds)
+{
+    WCHAR buffer[8];
+    for (int bound : {1, 3, 8}) {
+        std::fill(std::begin(buffer), std::end(buffer), u'#');
+        lstrcpynW(buffer, u"abcdefghij", bound);
+        EXPECT_EQ(std::u16string(buffer), std::u16string(u"abcdefghij").substr(0, bound - 1)) << bound;
+    }
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    lstrcpynW(buffer, u"abc", 0);
+    EXPECT_EQ(buffer[0], u'#');
+}
+
+TEST(wsprintfW, FormatsTheDirectivesTheModuleUses)
+{
+    WCHAR buffer[1024];
+    int written = wsprintfW(buffer, u"%d", -2147483647 - 1);
+    EXPECT_EQ(std::u16string(buffer), u"-2147483648");
+    EXPECT_EQ(written, 11);
+    wsprintfW(buffer, u"%04d-%02d-%02d", 2015, 3, 7);
+    EXPECT_EQ(std::u16string(buffer), u"2015-03-07");
+    wsprintfW(buffer, u"%04d|%02d|%s|%%", 12345, -5, u"text");
+    EXPECT_EQ(std::u16string(buffer), u"12345|-5|text|%");
+}
+
+TEST(wsprintfW, NeverWritesMoreThanItsLimit)
+{
+    const std::u16string longText(3000, u'x');
+    WCHAR buffer[1100];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(wsprintfW(buffer, u"%s", longText.c_str()), 1023);
+    EXPECT_EQ(std::u16string(buffer), longText.substr(0, 1023));
+    EXPECT_EQ(buffer[1024], u'#');
+}
+
+TEST(_itow, WritesSignedDecimal)
+{
+    WCHAR buffer[32];
+    for (auto [value, text] : {std::pair<int, std::u16string>{0, u"0"}, {-1, u"-1"}, {2147483647, u"2147483647"},
+                               {-2147483647 - 1, u"-2147483648"}}) {
+        _itow(value, buffer, 10);
+        EXPECT_EQ(std::u16string(buffer), text);
+    }
+}
+
+}  // namespace
