@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/host.h"
+#include "tools/nsis-host/host.h"
 
 class HostStack {
 public:

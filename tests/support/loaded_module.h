@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/host.h"
+#include "tools/nsis-host/host.h"
 
 class LoadedModule {
 public:

@@ -1,5 +1,6 @@
 // The installer host's side of the plug-in contract, written from the host's
-// point of view so that a layout the module gets wrong shows up here.
+// point of view so that a layout the module gets wrong shows up here. The
+// stand-in host and the tests share it.
 #pragma once
 
 #include <stddef.h>

@@ -1,0 +1,62 @@
+// The stand-in's profile reader and writer on any file content: reads never
+// fault, a written number reads back as written, and the write leaves every
+// other key as it read before.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+
+#include "common/int_to_text.h"
+#include "platform/standin/profile_text.h"
+
+namespace {
+
+// The names the module uses, with a case variant and one with blanks around.
+const LPCWSTR kSections[] = {TEXT("LumoraUserData"), TEXT("0"), TEXT("-1"), TEXT("115"), TEXT("lumorauserdata"),
+                             TEXT(" 0 ")};
+const LPCWSTR kKeys[] = {TEXT("UserId"), TEXT("Day"), TEXT("Month"), TEXT("Year"), TEXT("UseTime"),
+                         TEXT("ViewPicNums"), TEXT("DAY"), TEXT(" Year ")};
+
+void Check(bool holds)
+{
+    if (!holds)
+        abort();
+}
+
+// Names as the profile calls match them: blanks around dropped, ASCII letter case ignored.
+std::u16string Matched(LPCWSTR name)
+{
+    std::u16string matched;
+    for (; *name; ++name)
+        if (*name != ' ')
+            matched += *name >= 'a' && *name <= 'z' ? static_cast<char16_t>(*name - 'a' + 'A') : *name;
+    return matched;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    LPCWSTR section = input.PickValueInArray(kSections);
+    LPCWSTR key = input.PickValueInArray(kKeys);
+    LPCWSTR otherSection = input.PickValueInArray(kSections);
+    LPCWSTR otherKey = input.PickValueInArray(kKeys);
+    WCHAR value[kNumberTextSize];
+    IntToText(input.ConsumeIntegral<int>(), value);
+    ProfileText text(input.ConsumeRemainingBytesAsString());
+
+    std::u16string otherBefore;
+    bool otherFound = text.Read(otherSection, otherKey, otherBefore);
+    text.Write(section, key, value);
+
+    std::u16string readBack;
+    Check(text.Read(section, key, readBack) && readBack == value);
+    if (Matched(section) != Matched(otherSection) || Matched(key) != Matched(otherKey)) {
+        std::u16string otherAfter;
+        Check(text.Read(otherSection, otherKey, otherAfter) == otherFound && otherAfter == otherBefore);
+    }
+    // Writing the same value again changes nothing.
+    const std::string written = text.Bytes();
+    text.Write(section, key, value);
+    Check(text.Bytes() == written);
+    return 0;
+}

@@ -1,0 +1,63 @@
+// The example installer that makensis compiles, run as it is: the installer
+// with the upload library beside it, then the uninstaller from a folder of
+// its own, both reporting through the copy in the application's folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/host/host_runner.h"
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+const char kInit[] = "Quarvine****************Init";
+const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
+const char kSuccess[] = "StatisticsUpload  *****   success";
+
+std::string Example()
+{
+    std::ifstream file(QUARVINE_EXAMPLE_PATH, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+Lines Report(const char* kind, const char* currentVersion, const char* newVersion, const char* value,
+             const char* text)
+{
+    return {kind, "8", currentVersion, "2026-03-07", "0", newVersion, value, text, ""};
+}
+
+TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
+{
+    HostRunner installer;
+    const std::string installDir = (installer.Root() / "Vestrel").string();
+    installer.PutUploadLibrary(installer.InstallerFolder());
+    installer.PutUploadLibrary(installDir);
+
+    HostRun install = installer.Run(Example(), "Install", {"--var", "INSTDIR=" + installDir});
+
+    EXPECT_EQ(install.exitStatus, 0);
+    EXPECT_EQ(install.debugLines, (Lines{kInit, "SetCurrVersion", kMarker, installer.InstallerPath(),
+                                         "2.1.0.5SetNewVersion", "1@@UploadStatistics@@", kSuccess, kMarker,
+                                         installDir, "2@@UploadStatistics@@", kSuccess}));
+    EXPECT_EQ(installer.Reports(), (std::vector<Lines>{Report("1", "", "2.1.0.5", "0", ""),
+                                                       Report("2", "", "2.1.0.5", "0", "")}));
+
+    HostRunner uninstaller;
+    const std::string appDir = (uninstaller.Root() / "Vestrel").string();
+    uninstaller.PutUploadLibrary(appDir);
+
+    HostRun uninstall = uninstaller.Run(Example(), "Uninstall", {"--var", "INSTDIR=" + appDir});
+
+    EXPECT_EQ(uninstall.exitStatus, 0);
+    EXPECT_EQ(uninstall.debugLines,
+              (Lines{kInit, "2.1.0.5SetCurrVersion", kMarker, uninstaller.InstallerPath(), "SetNewVersion", kMarker,
+                     appDir, "1@@UploadUninstallStart@@manual", kSuccess, "4@@UploadStatistics@@", kSuccess}));
+    EXPECT_EQ(uninstaller.Reports(), (std::vector<Lines>{Report("3", "2.1.0.5", "", "1", "manual"),
+                                                         Report("4", "2.1.0.5", "", "0", "")}));
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The stand-in host against the real module: each case is a script, run as
+// a fresh installer process, and what it popped and the module wrote.
+#include <gtest/gtest.h>
+
+#include "tests/host/host_runner.h"
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+const char kInit[] = "Quarvine****************Init";
+const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
+const char kSuccess[] = "StatisticsUpload  *****   success";
+const char kInstaller[] = "@installer";  // stands for the installer's own path
+
+struct HostCase {
+    const char* name;
+    std::string script;
+    std::string section;
+    Lines options;
+    Lines popped;
+    Lines debugLines;
+};
+
+Lines Expected(const Lines& lines, const HostRunner& runner)
+{
+    Lines expected;
+    for (const std::string& line : lines)
+        expected.push_back(line == kInstaller ? runner.InstallerPath() : line);
+    return expected;
+}
+
+TEST(Host, RunsThePluginCallsAndStackLinesOfTheNamedBody)
+{
+    const HostCase cases[] = {
+        {"the first argument ends on top, and a pop from an empty stack prints nothing",
+         "Section \"Run\"\n"
+         "  Quarvine::Init\n"
+         "  Quarvine::SetCurrVersion first second third\n"
+         "  Pop $0\n  Pop $0\n  Pop $0\n"
+         "SectionEnd\n",
+         "Run", {}, {"second", "third"}, {kInit, "firstSetCurrVersion", kMarker, kInstaller}},
+        {"quotes, comments, continued lines and UTF-8 text",
+         "Section Run\n"
+         "  Push \"two words\" ; a comment\n"
+         "  Push 'say \"hi\"' # another\n"
+         "  Push `it's`\n"
+         "  Push Grüße✓\r\n"
+         "  Push con\\\n"
+         "tinued\n"
+         "  ; Push commented-out\n"
+         "  Pop $0\n  Pop $0\n  Pop $0\n  Pop $0\n  Pop $0\n"
+         "SectionEnd\n",
+         "Run", {}, {"continued", "Grüße✓", "it's", "say \"hi\"", "two words"}, {}},
+        {"defines, variables and escapes",
+         "!define VERSION \"2.1.0.5\"\n"
+         "Var Kept\n"
+         "Section \"Run\"\n"
+         "  Push \"${VERSION}\"\n"
+         "  Pop $Kept\n"
+         "  Push \"$Kept|$INSTDIR|$$0|$\\\"|$\\t|$R1x|$Undeclared|${UNDEFINED}\"\n"
+         "  Pop $R2\n"
+         "SectionEnd\n",
+         "Run", {"--var", "INSTDIR=/opt/app"},
+         {"2.1.0.5", "2.1.0.5|/opt/app|$0|\"|\t|x|$Undeclared|${UNDEFINED}"}, {}},
+        {"a function runs alone",
+         "Section \"Install\"\n  Push install\n  Pop $0\nSectionEnd\n"
+         "Function un.onInit\n  Push function\n  Pop $0\nFunctionEnd\n"
+         "Section /o \"Uninstall\"\n  Push uninstall\n  Pop $0\nSectionEnd\n",
+         "un.onInit", {}, {"function"}, {}},
+        {"a section with options runs alone",
+         "Section \"Install\"\n  Push install\n  Pop $0\nSectionEnd\n"
+         "Section /o \"Uninstall\"\n  Push uninstall\n  Pop $0\nSectionEnd\n",
+         "Uninstall", {}, {"uninstall"}, {}},
+        {"/NOUNLOAD and lines of other commands are passed over",
+         "Section Run\n"
+         "  DetailPrint \"not run\"\n"
+         "  Quarvine::Init /NOUNLOAD\n"
+         "  quarvine::SetNewVersion /NOUNLOAD 3.0\n"
+         "  Pop $0\n"
+         "SectionEnd\n",
+         "Run", {}, {}, {kInit, "3.0SetNewVersion", kMarker, kInstaller}},
+        {"a command before Init leaves the stack alone",
+         "Section Run\n"
+         "  Push kept\n"
+         "  Quarvine::SetCurrVersion 1.0\n"
+         "  Pop $0\n  Pop $0\n"
+         "SectionEnd\n",
+         "Run", {}, {"1.0", "kept"}, {"SetCurrVersion", kMarker, kInstaller}},
+        {"the string size cuts what is pushed",
+         "Section Run\n  Quarvine::Init\n  Push 0123456789\n  Pop $0\n"
+         "  Quarvine::SetNewVersion abcdefghij\nSectionEnd\n",
+         "Run", {"--string-size", "8"}, {"0123456"}, {kInit, "abcdefgSetNewVersion", kMarker, kInstaller}},
+    };
+    for (const HostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRunner runner;
+
+        HostRun run = runner.Run(c.script, c.section, c.options);
+
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.popped, c.popped);
+        EXPECT_EQ(run.debugLines, Expected(c.debugLines, runner));
+    }
+}
+
+TEST(Host, RefusesWhatMakensisWouldRefuseBeforeAnythingRuns)
+{
+    struct ErrorCase {
+        const char* body;
+        const char* section;
+        Lines options;
+        const char* message;
+    } cases[] = {
+        {"Push a", "Install", {}, "has no section or function \"Install\""},
+        {"Quarvine::Init\n  Quarvine::Missing", "Run", {}, "quarvine-host: the module has no command Missing"},
+        {"Quarvine::Init\n  Push a b", "Run", {}, "quarvine-host: Push takes one text"},
+        {"Quarvine::Init\n  Pop 0", "Run", {}, "quarvine-host: Pop takes one variable"},
+        {"Quarvine::Init", "Run", {"--string-size", "0"}, "usage:"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.body);
+        HostRunner runner;
+
+        HostRun run = runner.Run(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
+
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_TRUE(run.popped.empty());
+        ASSERT_EQ(run.debugLines.size(), 1u);
+        EXPECT_NE(run.debugLines[0].find(c.message), std::string::npos) << run.debugLines[0];
+    }
+}
+
+// The large-string build of the installer: 8192-character entries through
+// every command, with texts longer than each command's buffer.
+TEST(Host, LargeStringEntriesPassEveryCommand)
+{
+    const std::string full(8191, 'a');
+    const std::string current(8191, 'c');
+    const std::string next(8191, 'n');
+    const std::string directory(8191, 'd');
+    const std::string kind = "5" + std::string(8190, 'x');
+    const std::string value = "7" + std::string(8190, 'z');
+    const std::string text(8191, 'u');
+    const std::string script = "Section Run\n"
+                               "  Quarvine::Init\n"
+                               "  Push " + full + "a\n"
+                               "  Pop $0\n"
+                               "  Quarvine::SetCurrVersion " + current + "\n"
+                               "  Quarvine::SetNewVersion " + next + "\n"
+                               "  Quarvine::RefreshUploadStatistics " + directory + "\n"
+                               "  Quarvine::UploadStatistics " + kind + "\n"
+                               "  Quarvine::UploadUninstallStartStatistics " + value + " " + text + "\n"
+                               "SectionEnd\n";
+    HostRunner runner;
+    runner.PutUploadLibrary(runner.InstallerFolder());
+
+    HostRun run = runner.Run(script, "Run", {"--string-size", "8192"});
+
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.popped, Lines{full});
+    const Lines expected = {
+        kInit,
+        current.substr(0, 259) + "SetCurrVersion",
+        kMarker,
+        runner.InstallerPath(),
+        next.substr(0, 259) + "SetNewVersion",
+        kMarker,
+        directory.substr(0, 259),
+        "5@@UploadStatistics@@",
+        kSuccess,
+        "7@@UploadUninstallStart@@" + text.substr(0, 1023),
+        kSuccess,
+    };
+    EXPECT_EQ(run.debugLines, expected);
+    const auto reports = runner.Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& report : reports) {
+        ASSERT_EQ(report.size(), 9u);
+        EXPECT_EQ(report[2], current.substr(0, 259));
+        EXPECT_EQ(report[5], next.substr(0, 259));
+    }
+    EXPECT_EQ(reports[1][7], text.substr(0, 1023));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Where the upload library is bound from: beside the installer when the
+// uploader is created, then from whatever directory the script names.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/support/installer_machine.h"
+
+namespace {
+
+const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
+const char kSuccess[] = "StatisticsUpload  *****   success";
+const char kNotExist[] = "StatisticsUpload  *****   not exist";
+
+struct BindingCase {
+    const char* name;
+    bool libraryBesideInstaller;
+    // Prepares the machine and gives the directory the script reloads from,
+    // or nothing when the script does not reload.
+    std::function<std::string(const InstallerMachine&)> prepare;
+    const char* outcome;
+};
+
+TEST(Binding, FollowsTheLastLibraryThatLoaded)
+{
+    const auto noReload = [](const InstallerMachine&) { return std::string(); };
+    const BindingCase cases[] = {
+        {"beside the installer", true, noReload, kSuccess},
+        {"nothing beside the installer", false, noReload, kNotExist},
+        {"reload from a directory that has the library", false,
+         [](const InstallerMachine& m) {
+             m.PutUploadLibrary(m.Root() / "upload");
+             return WindowsPath(m.Root() / "upload");
+         },
+         kSuccess},
+        {"reload whose load fails keeps the binding", true,
+         [](const InstallerMachine& m) { return WindowsPath(m.Root()); }, kSuccess},
+        {"reload whose library lacks the entry clears the binding", true,
+         [](const InstallerMachine& m) {
+             m.PutLibraryWithoutEntry(m.Root() / "other");
+             return WindowsPath(m.Root() / "other");
+         },
+         kNotExist},
+        {"reload from a directory that names a file keeps the binding", true,
+         [](const InstallerMachine& m) {
+             m.PutLibraryWithoutEntry(m.Root() / "other");
+             return WindowsPath(m.Root() / "other" / "MBStatisticsUpload.dll");
+         },
+         kSuccess},
+    };
+    for (const BindingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerMachine machine;
+        if (c.libraryBesideInstaller)
+            machine.PutUploadLibrary(machine.InstallerFolder());
+        const std::string directory = c.prepare(machine);
+        std::vector<std::string> script = {"Quarvine::Init"};
+        std::vector<std::string> expected = {"Quarvine****************Init", kMarker,
+                                             WindowsPath(machine.InstallerFolder() / "setup")};
+        if (!directory.empty()) {
+            script.push_back("Quarvine::RefreshUploadStatistics \"" + directory + "\"");
+            expected.insert(expected.end(), {kMarker, directory});
+        }
+        script.push_back("Quarvine::UploadStatistics 9");
+        expected.insert(expected.end(), {"9@@UploadStatistics@@", c.outcome});
+
+        RunResult run = machine.Run(script);
+
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.debugLines, expected);
+        EXPECT_EQ(machine.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
+    }
+}
+
+TEST(Binding, AnOverlongDirectoryIsCutByThePopAndLoadsNothing)
+{
+    InstallerMachine machine;
+    machine.PutUploadLibrary(machine.InstallerFolder());
+    machine.PutLibraryWithoutEntry(machine.Root() / "other");
+    std::string directory = WindowsPath(machine.Root() / "other");
+    directory += std::string(300, '\\');
+
+    RunResult run = machine.Run(
+        {"Quarvine::Init", "Quarvine::RefreshUploadStatistics \"" + directory + "\"", "Quarvine::UploadStatistics 9"});
+
+    ASSERT_EQ(run.debugLines.size(), 7u);
+    EXPECT_EQ(run.debugLines[4], directory.substr(0, 259));
+    EXPECT_EQ(run.debugLines[6], kSuccess);
+}
+
+}  // namespace

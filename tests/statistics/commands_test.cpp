@@ -1,0 +1,93 @@
+// The commands as an installer runs them: each case is a fresh installer
+// process with the upload library beside it, checked by its exact debugger
+// lines and the exact reports the library received.
+#include <gtest/gtest.h>
+
+#include "tests/support/installer_machine.h"
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+typedef std::vector<Lines> Reports;
+
+const char kInit[] = "Quarvine****************Init";
+const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
+const char kSuccess[] = "StatisticsUpload  *****   success";
+const char kToday[] = "2026-03-07";
+// 2026-03-07 10:00 UTC.
+const char kClock[] = "1772877600";
+
+struct CommandCase {
+    const char* name;
+    Lines script;
+    Lines linesAfterInit;  // "@path" stands for the installer's own path
+    Reports reports;
+};
+
+Lines Report(const char* kind, const char* currentVersion, const char* newVersion, const char* value,
+             const char* text)
+{
+    return {kind, "8", currentVersion, kToday, "0", newVersion, value, text, ""};
+}
+
+TEST(Commands, WriteTheirLinesAndReportWhatTheStackHeld)
+{
+    const CommandCase cases[] = {
+        {"current version replaces the installed one",
+         {"Quarvine::SetCurrVersion 1.2.0.3", "Quarvine::UploadStatistics 5"},
+         {"1.2.0.3SetCurrVersion", kMarker, "@path", "5@@UploadStatistics@@", kSuccess},
+         {Report("5", "1.2.0.3", "", "0", "")}},
+        {"empty current version falls back to the registry",
+         {"Quarvine::SetCurrVersion", "Quarvine::UploadStatistics 1"},
+         {"SetCurrVersion", kMarker, "@path", "1@@UploadStatistics@@", kSuccess},
+         {Report("1", "2.1.0.5", "", "0", "")}},
+        {"a second new version replaces the first",
+         {"Quarvine::SetNewVersion 3.0", "Quarvine::SetNewVersion 3.1", "Quarvine::UploadStatistics 2"},
+         {"3.0SetNewVersion", kMarker, "@path", "3.1SetNewVersion", "2@@UploadStatistics@@", kSuccess},
+         {Report("2", "2.1.0.5", "3.1", "0", "")}},
+        {"event kinds in hexadecimal and negative",
+         {"Quarvine::UploadStatistics 0x1F", "Quarvine::UploadStatistics -2"},
+         {kMarker, "@path", "31@@UploadStatistics@@", kSuccess, "-2@@UploadStatistics@@", kSuccess},
+         {Report("31", "2.1.0.5", "", "0", ""), Report("-2", "2.1.0.5", "", "0", "")}},
+        {"an empty stack reports kind 0",
+         {"Quarvine::UploadStatistics"},
+         {kMarker, "@path", "0@@UploadStatistics@@", kSuccess},
+         {Report("0", "2.1.0.5", "", "0", "")}},
+        {"uninstall start with a number and a text",
+         {"Quarvine::UploadUninstallStartStatistics 7 manual"},
+         {kMarker, "@path", "7@@UploadUninstallStart@@manual", kSuccess},
+         {Report("3", "2.1.0.5", "", "7", "manual")}},
+        {"uninstall start with the number alone",
+         {"Quarvine::UploadUninstallStartStatistics 7"},
+         {kMarker, "@path", "7@@UploadUninstallStart@@", kSuccess},
+         {Report("3", "2.1.0.5", "", "7", "")}},
+        {"uninstall start with its entries swapped",
+         {"Quarvine::UploadUninstallStartStatistics manual 7"},
+         {kMarker, "@path", "0@@UploadUninstallStart@@7", kSuccess},
+         {Report("3", "2.1.0.5", "", "0", "7")}},
+        {"reload from an empty directory keeps the binding when nothing loads",
+         {"Quarvine::RefreshUploadStatistics", "Quarvine::UploadStatistics 4"},
+         {kMarker, "@path", kMarker, "", "4@@UploadStatistics@@", kSuccess},
+         {Report("4", "2.1.0.5", "", "0", "")}},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerMachine machine;
+        machine.PutUploadLibrary(machine.InstallerFolder());
+        machine.SetInstalledVersion(std::string("2\0.\0001\0.\0000\0.\0005\0\0\0", 16));
+        machine.SetEnvironment("QUARVINE_CLOCK", kClock);
+        Lines script = {"Quarvine::Init"};
+        script.insert(script.end(), c.script.begin(), c.script.end());
+
+        RunResult run = machine.Run(script);
+
+        Lines expected = {kInit};
+        for (const std::string& line : c.linesAfterInit)
+            expected.push_back(line == "@path" ? WindowsPath(machine.InstallerFolder() / "setup") : line);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.debugLines, expected);
+        EXPECT_EQ(machine.Reports(), c.reports);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "tools/nsis-host/installer_stack.h"
+
+#include <stdlib.h>
+
+InstallerStack::~InstallerStack()
+{
+    std::u16string ignored;
+    while (Pop(ignored)) {
+    }
+}
+
+void InstallerStack::Push(const std::u16string& text)
+{
+    // Exactly the entry's size, so a module that writes past it is caught.
+    HostEntry* entry =
+        static_cast<HostEntry*>(calloc(1, offsetof(HostEntry, text) + m_stringSize * sizeof(char16_t)));
+    if (!entry)
+        abort();
+    text.copy(entry->text, m_stringSize - 1);
+    entry->next = m_head;
+    m_head = entry;
+}
+
+bool InstallerStack::Pop(std::u16string& text)
+{
+    if (!m_head)
+        return false;
+    HostEntry* top = m_head;
+    text = top->text;
+    m_head = top->next;
+    free(top);
+    return true;
+}

@@ -1,0 +1,216 @@
+// quarvine-host: a stand-in for the installer that runs the plug-in calls of
+// one section or function of an .nsi script against the native module.
+// Pop prints what it took; the module's debugger lines go to standard error.
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "platform/standin/utf16.h"
+#include "tools/nsis-host/installer_stack.h"
+#include "tools/nsis-host/script.h"
+#include "tools/nsis-host/variables.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: quarvine-host [--string-size N] [--var NAME=VALUE]... MODULE SCRIPT SECTION-OR-FUNCTION\n";
+const char kPluginPrefix[] = "Quarvine::";
+const int kDefaultStringSize = 1024;
+const int kLargestStringSize = 1 << 20;
+// $0-$9, $R0-$R9 and five built-ins, each of the string size.
+const int kHostVariableCount = 25;
+// What the installer tells its plug-ins as it ends.
+const int kUnloadMessage = 0;
+
+struct Options {
+    int stringSize = kDefaultStringSize;
+    std::vector<std::string> variables;  // NAME=VALUE
+    std::vector<std::string> positional;
+};
+
+enum class Action { Push, Pop, Call };
+
+struct Step {
+    Action action;
+    Tokens tokens;
+    HostCommand command;
+};
+
+std::vector<HostCallback> g_callbacks;
+
+int WINAPI RegisterCallback(HMODULE, HostCallback callback)
+{
+    g_callbacks.push_back(callback);
+    return 1;
+}
+
+int Fail(const std::string& message)
+{
+    fprintf(stderr, "quarvine-host: %s\n", message.c_str());
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--string-size" && i + 1 < argc) {
+            char* end;
+            long size = strtol(argv[++i], &end, 10);
+            if (*end || size < 1 || size > kLargestStringSize)
+                return false;
+            options.stringSize = static_cast<int>(size);
+        } else if (argument == "--var" && i + 1 < argc && strchr(argv[i + 1], '=')) {
+            options.variables.push_back(argv[++i]);
+        } else {
+            options.positional.push_back(argument);
+        }
+    }
+    return options.positional.size() == 3;
+}
+
+// The command name of a call to this plug-in, or the empty text.
+std::string PluginCommand(const std::string& keyword)
+{
+    const size_t prefix = sizeof kPluginPrefix - 1;
+    return keyword.size() > prefix && strncasecmp(keyword.c_str(), kPluginPrefix, prefix) == 0
+               ? keyword.substr(prefix)
+               : std::string();
+}
+
+// Checks every line before the first one runs, as makensis refuses a
+// script it cannot compile. Lines of other kinds are left out.
+bool Prepare(const Script& script, const Variables& variables, void* module, std::vector<Step>& steps,
+             std::string& error)
+{
+    for (const Tokens& tokens : script.body) {
+        const std::string& keyword = tokens[0];
+        const std::string command = PluginCommand(keyword);
+        if (SameKeyword(keyword, "Push")) {
+            if (tokens.size() != 2) {
+                error = "Push takes one text";
+                return false;
+            }
+            steps.push_back({Action::Push, tokens, nullptr});
+        } else if (SameKeyword(keyword, "Pop")) {
+            if (tokens.size() != 2 || tokens[1].size() < 2 || tokens[1][0] != '$' ||
+                !variables.Has(tokens[1].substr(1))) {
+                error = "Pop takes one variable";
+                return false;
+            }
+            steps.push_back({Action::Pop, tokens, nullptr});
+        } else if (!command.empty()) {
+            HostCommand function = reinterpret_cast<HostCommand>(dlsym(module, command.c_str()));
+            if (!function) {
+                error = "the module has no command " + command;
+                return false;
+            }
+            steps.push_back({Action::Call, tokens, function});
+        }
+    }
+    return true;
+}
+
+class Installer {
+public:
+    Installer(int stringSize, Variables& variables)
+        : m_stack(stringSize),
+          m_variables(variables),
+          m_variableBlock(static_cast<char16_t*>(calloc(kHostVariableCount * stringSize, sizeof(char16_t)))),
+          m_extra{nullptr, nullptr, nullptr, RegisterCallback}
+    {
+    }
+    ~Installer() { free(m_variableBlock); }
+    Installer(const Installer&) = delete;
+    Installer& operator=(const Installer&) = delete;
+
+    void Run(const Step& step)
+    {
+        switch (step.action) {
+        case Action::Push:
+            m_stack.Push(Expanded(step.tokens[1]));
+            break;
+        case Action::Pop:
+            Pop(step.tokens[1].substr(1));
+            break;
+        case Action::Call:
+            Call(step);
+            break;
+        }
+    }
+
+private:
+    std::u16string Expanded(const std::string& token) const { return FromUtf8(m_variables.Expand(token)); }
+
+    // An empty stack leaves the variable as it was, as the installer does.
+    void Pop(const std::string& variable)
+    {
+        std::u16string text;
+        if (!m_stack.Pop(text))
+            return;
+        std::string value = ToUtf8(text.c_str());
+        m_variables.Set(variable, value);
+        printf("%s\n", value.c_str());
+    }
+
+    // The first argument is pushed last, so it ends on top.
+    void Call(const Step& step)
+    {
+        size_t first = 1;
+        while (first < step.tokens.size() && SameKeyword(step.tokens[first], "/NOUNLOAD"))
+            ++first;
+        for (size_t i = step.tokens.size(); i > first; --i)
+            m_stack.Push(Expanded(step.tokens[i - 1]));
+        step.command(nullptr, m_stack.StringSize(), m_variableBlock, m_stack.Head(), &m_extra);
+    }
+
+    InstallerStack m_stack;
+    Variables& m_variables;
+    char16_t* m_variableBlock;
+    HostExtraParameters m_extra;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        fputs(kUsage, stderr);
+        return 2;
+    }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::string modulePath = options.positional[0];
+    if (modulePath.find('/') == std::string::npos)
+        modulePath = "./" + modulePath;
+
+    Script script;
+    std::string error;
+    if (!ReadScript(options.positional[1], options.positional[2], script, error))
+        return Fail(error);
+    Variables variables;
+    for (const std::string& name : script.variables)
+        variables.Declare(name);
+    for (const std::string& assignment : options.variables) {
+        size_t equals = assignment.find('=');
+        variables.Set(assignment.substr(0, equals), assignment.substr(equals + 1));
+    }
+
+    // Left loaded until the process ends: the module's objects live that long.
+    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return Fail(dlerror());
+    std::vector<Step> steps;
+    if (!Prepare(script, variables, module, steps, error))
+        return Fail(error);
+
+    Installer installer(options.stringSize, variables);
+    for (const Step& step : steps)
+        installer.Run(step);
+    for (HostCallback callback : g_callbacks)
+        callback(kUnloadMessage);
+    return 0;
+}
