@@ -18,9 +18,9 @@ char UpperAscii(char c)
 const char* FindVariable(const std::string& name)
 {
     const char* sameButCase = nullptr;
-    for (char** entry = environ; entry && *entry; ++entry) {
+    for (char** entry = environ; entry && *entry && !name.empty(); ++entry) {
         const char* equals = strchr(*entry, '=');
-        if (!equals || static_cast<size_t>(equals - *entry) != name.size() || name.empty())
+        if (!equals || static_cast<size_t>(equals - *entry) != name.size())
             continue;
         if (name.compare(0, name.size(), *entry, name.size()) == 0)
             return equals + 1;

@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -27,6 +28,12 @@ protected:
             WriteBytes(DataFile(), bytes);
     }
     std::string FileBytes() const { return fs::exists(DataFile()) ? ReadBytes(DataFile()) : kNoFile; }
+    // Every write puts a new file in place, so the same one means nothing was written.
+    ino_t FileIdentity() const
+    {
+        struct stat info;
+        return stat(DataFile().c_str(), &info) == 0 ? info.st_ino : 0;
+    }
 };
 
 struct Day {
@@ -40,6 +47,7 @@ struct RollOverCase {
     std::string before;
     Day today;
     std::string after;
+    bool written;
     int userId;
     std::u16string section;
     int useTime;
@@ -55,28 +63,29 @@ TEST_F(UserDataStoreTest, TheFirstStoreRollsTheUsersRecordOverToToday)
 {
     const RollOverCase cases[] = {
         {"first run without a file", kNoFile, {2015, 3, 7},
-         "[0]\r\nDay=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n", 0, u"0", 0, 0},
+         "[0]\r\nDay=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n", true, 0, u"0", 0, 0},
         {"first run in January: the missing month already reads as January", kNoFile, {2016, 1, 15},
-         "[0]\r\nDay=15\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n", 0, u"0", 0, 0},
+         "[0]\r\nDay=15\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n", true, 0, u"0", 0, 0},
         {"the same day again", UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"),
-         {2015, 3, 7}, UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), 3, u"3",
-         40, 9},
+         {2015, 3, 7}, UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), false, 3,
+         u"3", 40, 9},
         {"a new day in the same month",
          UserRecord("3", "Day=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), {2015, 3, 7},
-         UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), 3, u"3", 0, 0},
+         UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), true, 3, u"3", 0, 0},
         {"31 December to 1 January",
          UserRecord("3", "Day=31\r\nMonth=11\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), {2016, 1, 1},
-         UserRecord("3", "Day=1\r\nMonth=0\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n"), 3, u"3", 0, 0},
+         UserRecord("3", "Day=1\r\nMonth=0\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n"), true, 3, u"3", 0, 0},
         {"a stored month of 7 in July",
          UserRecord("3", "Day=14\r\nMonth=7\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), {2015, 7, 14},
-         UserRecord("3", "Day=14\r\nMonth=6\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), 3, u"3", 0, 0},
+         UserRecord("3", "Day=14\r\nMonth=6\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), true, 3, u"3", 0, 0},
         {"a negative user id", "[LumoraUserData]\r\nUserId=-5\r\n", {2015, 3, 7},
          "[LumoraUserData]\r\nUserId=-5\r\n[-5]\r\nDay=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n",
-         -5, u"-5", 0, 0},
+         true, -5, u"-5", 0, 0},
     };
     for (const RollOverCase& c : cases) {
         SCOPED_TRACE(c.name);
         PutFile(c.before);
+        const ino_t before = FileIdentity();
         SetToday(c.today.year, c.today.month, c.today.day);
         InFreshProcess([&] {
             UserDataStore* store = GetUserDataStore();
@@ -86,6 +95,7 @@ TEST_F(UserDataStoreTest, TheFirstStoreRollsTheUsersRecordOverToToday)
             EXPECT_EQ(store->UseTime(), c.useTime);
             EXPECT_EQ(store->ViewPicNums(), c.viewPicNums);
             EXPECT_EQ(FileBytes(), c.after);
+            EXPECT_EQ(FileIdentity() != before, c.written);
         });
         fs::remove(DataFile());
     }
@@ -95,6 +105,7 @@ TEST_F(UserDataStoreTest, WithoutACalendarDateTheRecordIsLeftAndItsCountersRead)
 {
     const std::string record = UserRecord("3", "Day=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n");
     PutFile(record);
+    const ino_t before = FileIdentity();
     setenv("QUARVINE_CLOCK", "-86400", 1);
     InFreshProcess([&] {
         UserDataStore* store = GetUserDataStore();
@@ -102,6 +113,7 @@ TEST_F(UserDataStoreTest, WithoutACalendarDateTheRecordIsLeftAndItsCountersRead)
         EXPECT_EQ(store->UseTime(), 40);
         EXPECT_EQ(store->ViewPicNums(), 9);
         EXPECT_EQ(FileBytes(), record);
+        EXPECT_EQ(FileIdentity(), before);
     });
 }
 
@@ -110,10 +122,11 @@ TEST_F(UserDataStoreTest, TheStoreIsMadeOncePerProcess)
     SetToday(2015, 3, 7);
     InFreshProcess([&] {
         UserDataStore* store = GetUserDataStore();
-        const std::string rolledOver = FileBytes();
+        const ino_t rolledOver = FileIdentity();
+        ASSERT_NE(rolledOver, ino_t{0});
         SetToday(2015, 3, 8);
         EXPECT_EQ(GetUserDataStore(), store);
-        EXPECT_EQ(FileBytes(), rolledOver);
+        EXPECT_EQ(FileIdentity(), rolledOver);
     });
 }
 
