@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Builds Quarvine.dll and lays it out in dist/ as installer authors expect.
+# Builds the package for installer authors into dist/, then runs its example
+# installer through the stand-in host to show what Quarvine does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset windows
 cmake --build --preset windows
+rm -rf dist
 cmake --install build/windows
-echo "Built: $(ls dist/Plugins/x86-unicode/Quarvine.dll)"
+echo
+echo "The package, in dist/:"
+find dist -type f | sort | sed 's/^/  /'
+
+# The example runs on the native module, the host and the stand-in upload library.
+cmake --preset native >/dev/null
+cmake --build --preset native --target Quarvine quarvine-host MBStatisticsUpload
+echo
+scripts/run-example.sh build/native dist/Examples/Quarvine/Example.nsi

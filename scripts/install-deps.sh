@@ -6,6 +6,7 @@ packages=(
     cmake ninja-build g++ g++-multilib python3
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     qemu-user-static googletest
+    nsis clang libclang-rt-14-dev libbenchmark-dev
 )
 
 missing=()
