@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/host/host_runner.h"
+#include "tests/support/installer_machine.h"
 
 namespace {
 
@@ -32,12 +32,12 @@ Lines Report(const char* kind, const char* currentVersion, const char* newVersio
 
 TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
 {
-    HostRunner installer;
+    InstallerMachine installer;
     const std::string installDir = (installer.Root() / "Vestrel").string();
     installer.PutUploadLibrary(installer.InstallerFolder());
     installer.PutUploadLibrary(installDir);
 
-    HostRun install = installer.Run(Example(), "Install", {"--var", "INSTDIR=" + installDir});
+    InstallerRun install = installer.RunScript(Example(), "Install", {"--var", "INSTDIR=" + installDir});
 
     EXPECT_EQ(install.exitStatus, 0);
     EXPECT_EQ(install.debugLines, (Lines{kInit, "SetCurrVersion", kMarker, installer.InstallerPath(),
@@ -46,11 +46,11 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
     EXPECT_EQ(installer.Reports(), (std::vector<Lines>{Report("1", "", "2.1.0.5", "0", ""),
                                                        Report("2", "", "2.1.0.5", "0", "")}));
 
-    HostRunner uninstaller;
+    InstallerMachine uninstaller;
     const std::string appDir = (uninstaller.Root() / "Vestrel").string();
     uninstaller.PutUploadLibrary(appDir);
 
-    HostRun uninstall = uninstaller.Run(Example(), "Uninstall", {"--var", "INSTDIR=" + appDir});
+    InstallerRun uninstall = uninstaller.RunScript(Example(), "Uninstall", {"--var", "INSTDIR=" + appDir});
 
     EXPECT_EQ(uninstall.exitStatus, 0);
     EXPECT_EQ(uninstall.debugLines,

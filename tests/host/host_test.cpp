@@ -2,7 +2,7 @@
 // a fresh installer process, and what it popped and the module wrote.
 #include <gtest/gtest.h>
 
-#include "tests/host/host_runner.h"
+#include "tests/support/installer_machine.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct HostCase {
     Lines debugLines;
 };
 
-Lines Expected(const Lines& lines, const HostRunner& runner)
+Lines Expected(const Lines& lines, const InstallerMachine& runner)
 {
     Lines expected;
     for (const std::string& line : lines)
@@ -94,9 +94,9 @@ TEST(Host, RunsThePluginCallsAndStackLinesOfTheNamedBody)
     };
     for (const HostCase& c : cases) {
         SCOPED_TRACE(c.name);
-        HostRunner runner;
+        InstallerMachine runner;
 
-        HostRun run = runner.Run(c.script, c.section, c.options);
+        InstallerRun run = runner.RunScript(c.script, c.section, c.options);
 
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.popped, c.popped);
@@ -120,9 +120,9 @@ TEST(Host, RefusesWhatMakensisWouldRefuseBeforeAnythingRuns)
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.body);
-        HostRunner runner;
+        InstallerMachine runner;
 
-        HostRun run = runner.Run(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
+        InstallerRun run = runner.RunScript(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
 
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_TRUE(run.popped.empty());
@@ -152,10 +152,10 @@ TEST(Host, LargeStringEntriesPassEveryCommand)
                                "  Quarvine::UploadStatistics " + kind + "\n"
                                "  Quarvine::UploadUninstallStartStatistics " + value + " " + text + "\n"
                                "SectionEnd\n";
-    HostRunner runner;
+    InstallerMachine runner;
     runner.PutUploadLibrary(runner.InstallerFolder());
 
-    HostRun run = runner.Run(script, "Run", {"--string-size", "8192"});
+    InstallerRun run = runner.RunScript(script, "Run", {"--string-size", "8192"});
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.popped, Lines{full});

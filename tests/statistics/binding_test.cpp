@@ -56,7 +56,7 @@ TEST(Binding, FollowsTheLastLibraryThatLoaded)
         const std::string directory = c.prepare(machine);
         std::vector<std::string> script = {"Quarvine::Init"};
         std::vector<std::string> expected = {"Quarvine****************Init", kMarker,
-                                             WindowsPath(machine.InstallerFolder() / "setup")};
+                                             machine.InstallerPath()};
         if (!directory.empty()) {
             script.push_back("Quarvine::RefreshUploadStatistics \"" + directory + "\"");
             expected.insert(expected.end(), {kMarker, directory});
@@ -64,7 +64,7 @@ TEST(Binding, FollowsTheLastLibraryThatLoaded)
         script.push_back("Quarvine::UploadStatistics 9");
         expected.insert(expected.end(), {"9@@UploadStatistics@@", c.outcome});
 
-        RunResult run = machine.Run(script);
+        InstallerRun run = machine.Run(script);
 
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.debugLines, expected);
@@ -80,7 +80,7 @@ TEST(Binding, AnOverlongDirectoryIsCutByThePopAndLoadsNothing)
     std::string directory = WindowsPath(machine.Root() / "other");
     directory += std::string(300, '\\');
 
-    RunResult run = machine.Run(
+    InstallerRun run = machine.Run(
         {"Quarvine::Init", "Quarvine::RefreshUploadStatistics \"" + directory + "\"", "Quarvine::UploadStatistics 9"});
 
     ASSERT_EQ(run.debugLines.size(), 7u);

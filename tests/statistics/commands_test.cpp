@@ -14,8 +14,6 @@ const char kInit[] = "Quarvine****************Init";
 const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
 const char kSuccess[] = "StatisticsUpload  *****   success";
 const char kToday[] = "2026-03-07";
-// 2026-03-07 10:00 UTC.
-const char kClock[] = "1772877600";
 
 struct CommandCase {
     const char* name;
@@ -75,15 +73,14 @@ TEST(Commands, WriteTheirLinesAndReportWhatTheStackHeld)
         InstallerMachine machine;
         machine.PutUploadLibrary(machine.InstallerFolder());
         machine.SetInstalledVersion(std::string("2\0.\0001\0.\0000\0.\0005\0\0\0", 16));
-        machine.SetEnvironment("QUARVINE_CLOCK", kClock);
         Lines script = {"Quarvine::Init"};
         script.insert(script.end(), c.script.begin(), c.script.end());
 
-        RunResult run = machine.Run(script);
+        InstallerRun run = machine.Run(script);
 
         Lines expected = {kInit};
         for (const std::string& line : c.linesAfterInit)
-            expected.push_back(line == "@path" ? WindowsPath(machine.InstallerFolder() / "setup") : line);
+            expected.push_back(line == "@path" ? machine.InstallerPath() : line);
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.debugLines, expected);
         EXPECT_EQ(machine.Reports(), c.reports);

@@ -1,28 +1,17 @@
-// A host's value stack: a real head pointer, entries from calloc released
-// with free, as the installer host does with GlobalAlloc and GlobalFree.
+// The host's value stack, as the stand-in host keeps it, seen from a test.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tools/nsis-host/host.h"
+#include "tools/nsis-host/installer_stack.h"
 
-class HostStack {
+class HostStack : public InstallerStack {
 public:
-    explicit HostStack(int stringSize = 1024) : m_stringSize(stringSize) {}
-    ~HostStack();
+    explicit HostStack(int stringSize = 1024) : InstallerStack(stringSize) {}
 
-    void Push(const std::u16string& text);
-    // Pops the top entry; false when the stack is empty.
-    bool Pop(std::u16string& text);
-    std::vector<std::u16string> Contents() const;
-
-    int StringSize() const { return m_stringSize; }
-    HostEntry** Head() { return &m_head; }
-
-private:
-    int m_stringSize;
-    HostEntry* m_head = nullptr;
+    // The texts on the stack, top first, left where they are.
+    std::vector<std::u16string> Contents();
 };
 
 // The host's callback registration, recording every call.

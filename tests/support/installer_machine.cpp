@@ -52,6 +52,7 @@ InstallerMachine::InstallerMachine()
     m_environment["APPDATA"] = RoamingFolder().string();
     m_environment["QUARVINE_HKLM"] = (Root() / "hklm").string();
     m_environment["QUARVINE_REPORTS"] = (Root() / "reports.txt").string();
+    m_environment["QUARVINE_CLOCK"] = "1772877600";
     m_environment["TZ"] = "UTC";
 }
 
@@ -74,23 +75,26 @@ void InstallerMachine::SetInstalledVersion(const std::string& bytes) const
     std::ofstream(key / "Version", std::ios::binary) << bytes;
 }
 
-RunResult InstallerMachine::Run(const std::vector<std::string>& lines) const
+InstallerRun InstallerMachine::Run(const std::vector<std::string>& lines) const
+{
+    std::string script = "Section \"Run\"\n";
+    for (const std::string& line : lines)
+        script += "  " + line + "\n";
+    return RunScript(script + "SectionEnd\n", "Run");
+}
+
+InstallerRun InstallerMachine::RunScript(const std::string& text, const std::string& name,
+                                         const std::vector<std::string>& options) const
 {
     const fs::path script = Root() / "setup.nsi";
-    {
-        std::ofstream file(script, std::ios::binary);
-        file << "Section \"Run\"\n";
-        for (const std::string& line : lines)
-            file << "  " << line << "\n";
-        file << "SectionEnd\n";
-    }
+    std::ofstream(script, std::ios::binary) << text;
 
     std::vector<std::string> arguments;
     if (*QUARVINE_EMULATOR)
         arguments.push_back(QUARVINE_EMULATOR);
-    for (std::string argument : {(InstallerFolder() / "setup").string(), std::string(QUARVINE_MODULE_PATH),
-                                 script.string(), std::string("Run")})
-        arguments.push_back(argument);
+    arguments.push_back((InstallerFolder() / "setup").string());
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {QUARVINE_MODULE_PATH, script.string(), name});
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -120,7 +124,7 @@ RunResult InstallerMachine::Run(const std::vector<std::string>& lines) const
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
         waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
-    return {status, ReadLines(err), ReadLines(out)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadLines(out), ReadLines(err)};
 }
 
 std::vector<std::vector<std::string>> InstallerMachine::Reports() const

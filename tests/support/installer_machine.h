@@ -1,7 +1,8 @@
 // A fresh machine for one installer run: a temporary folder with the
 // installer (the stand-in host, copied), a roaming folder for APPDATA, a
-// registry root, and the stand-in upload library's record of reports.
-// Every run is a new process, so process-wide state starts fresh.
+// registry root, the stand-in upload library's record of reports, and a
+// clock at 2026-03-07 10:00 UTC. Every run is a new process, so
+// process-wide state starts fresh.
 #pragma once
 
 #include <filesystem>
@@ -14,10 +15,10 @@
 // A Linux path as the module sees it: backslashes for slashes.
 std::string WindowsPath(const std::filesystem::path& path);
 
-struct RunResult {
-    int exitStatus;
+struct InstallerRun {
+    int exitStatus;  // the exit code, or -1 when the process did not exit
+    std::vector<std::string> popped;
     std::vector<std::string> debugLines;
-    std::vector<std::string> output;
 };
 
 class InstallerMachine {
@@ -27,15 +28,20 @@ public:
     const std::filesystem::path& Root() const { return m_root.Path(); }
     std::filesystem::path InstallerFolder() const { return Root() / "installer"; }
     std::filesystem::path RoamingFolder() const { return Root() / "roaming"; }
+    // The installer's path as the module's debugger line shows it.
+    std::string InstallerPath() const { return WindowsPath(InstallerFolder() / "setup"); }
 
     // Copies the stand-in upload library (or one without its entry) into folder.
     void PutUploadLibrary(const std::filesystem::path& folder) const;
     void PutLibraryWithoutEntry(const std::filesystem::path& folder) const;
     void SetInstalledVersion(const std::string& bytes) const;
-    void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
 
-    // Runs the script lines as one installer section.
-    RunResult Run(const std::vector<std::string>& lines) const;
+    // Runs the section or function called name of the script text, with
+    // the host's options before the module's path.
+    InstallerRun RunScript(const std::string& script, const std::string& name,
+                           const std::vector<std::string>& options = {}) const;
+    // Runs the lines as the body of one installer section.
+    InstallerRun Run(const std::vector<std::string>& lines) const;
 
     // The reports the upload library received, each as its nine fields.
     std::vector<std::vector<std::string>> Reports() const;

@@ -27,7 +27,9 @@ LoadedModule::LoadedModule()
     close(fd);
     m_copy = pattern;
     std::filesystem::copy_file(QUARVINE_MODULE_PATH, m_copy, std::filesystem::copy_options::overwrite_existing);
-    m_handle = dlopen(m_copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded, as a host keeps a plug-in: what the copy keeps for the
+    // life of the process stays reachable.
+    m_handle = dlopen(m_copy.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_handle)
         ADD_FAILURE() << "cannot load the module: " << dlerror();
     Resolve(m_handle, "PushString", PushString);
