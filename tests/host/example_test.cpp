@@ -6,15 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/debug_lines.h"
 #include "tests/support/installer_machine.h"
 
 namespace {
 
 typedef std::vector<std::string> Lines;
-
-const char kInit[] = "Quarvine****************Init";
-const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
-const char kSuccess[] = "StatisticsUpload  *****   success";
 
 std::string Example()
 {

@@ -2,15 +2,13 @@
 // a fresh installer process, and what it popped and the module wrote.
 #include <gtest/gtest.h>
 
+#include "tests/support/debug_lines.h"
 #include "tests/support/installer_machine.h"
 
 namespace {
 
 typedef std::vector<std::string> Lines;
 
-const char kInit[] = "Quarvine****************Init";
-const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
-const char kSuccess[] = "StatisticsUpload  *****   success";
 const char kInstaller[] = "@installer";  // stands for the installer's own path
 
 struct HostCase {

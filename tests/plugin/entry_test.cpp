@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/debug_lines.h"
 #include "tests/support/debug_capture.h"
 #include "tests/support/host_stack.h"
 #include "tests/support/loaded_module.h"
 
 namespace {
-
-const char kInitLine[] = "Quarvine****************Init";
 
 TEST(Init, WritesItsLineAndRegistersAContentCallback)
 {
@@ -17,7 +16,7 @@ TEST(Init, WritesItsLineAndRegistersAContentCallback)
 
     module.Init(stack);
 
-    EXPECT_EQ(debug.Lines(), std::vector<std::string>{kInitLine});
+    EXPECT_EQ(debug.Lines(), std::vector<std::string>{kInit});
     ASSERT_EQ(g_registrations.size(), 1u);
     EXPECT_NE(g_registrations[0].module, nullptr);
     for (int message : {0, 1, 2, -1, 0x7FFFFFFF, 12345})
@@ -36,7 +35,7 @@ TEST(Init, SecondCallRebindsToTheNewStackAndRegistersAgain)
     module.Init(second);
     module.PushString(u"abcdefghijk");
 
-    EXPECT_EQ(debug.Lines(), (std::vector<std::string>{kInitLine, kInitLine}));
+    EXPECT_EQ(debug.Lines(), (std::vector<std::string>{kInit, kInit}));
     ASSERT_EQ(g_registrations.size(), 2u);
     EXPECT_EQ(g_registrations[0].module, g_registrations[1].module);
     EXPECT_EQ(g_registrations[0].callback, g_registrations[1].callback);

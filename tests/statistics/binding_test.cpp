@@ -4,13 +4,10 @@
 
 #include <functional>
 
+#include "tests/support/debug_lines.h"
 #include "tests/support/installer_machine.h"
 
 namespace {
-
-const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
-const char kSuccess[] = "StatisticsUpload  *****   success";
-const char kNotExist[] = "StatisticsUpload  *****   not exist";
 
 struct BindingCase {
     const char* name;
@@ -55,7 +52,7 @@ TEST(Binding, FollowsTheLastLibraryThatLoaded)
             machine.PutUploadLibrary(machine.InstallerFolder());
         const std::string directory = c.prepare(machine);
         std::vector<std::string> script = {"Quarvine::Init"};
-        std::vector<std::string> expected = {"Quarvine****************Init", kMarker,
+        std::vector<std::string> expected = {kInit, kMarker,
                                              machine.InstallerPath()};
         if (!directory.empty()) {
             script.push_back("Quarvine::RefreshUploadStatistics \"" + directory + "\"");

@@ -3,6 +3,7 @@
 // lines and the exact reports the library received.
 #include <gtest/gtest.h>
 
+#include "tests/support/debug_lines.h"
 #include "tests/support/installer_machine.h"
 
 namespace {
@@ -10,9 +11,6 @@ namespace {
 typedef std::vector<std::string> Lines;
 typedef std::vector<Lines> Reports;
 
-const char kInit[] = "Quarvine****************Init";
-const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
-const char kSuccess[] = "StatisticsUpload  *****   success";
 const char kToday[] = "2026-03-07";
 
 struct CommandCase {

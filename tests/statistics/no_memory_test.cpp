@@ -7,6 +7,7 @@
 #include "plugin/host.h"
 #include "platform/standin/testing.h"
 #include "tests/support/debug_capture.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/host_stack.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,9 +57,9 @@ TEST(NoMemory, CommandsTakeTheirEntriesAndTheNextCallTriesAgain)
     UploadStatistics(nullptr, 0, nullptr, nullptr, nullptr);
     const std::vector<std::string> lines = debug.Lines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "***XXXXXXXXXXXXXXXXX****");
+    EXPECT_EQ(lines[0], kMarker);
     EXPECT_EQ(lines[2], "6@@UploadStatistics@@");
-    EXPECT_EQ(lines[3], "StatisticsUpload  *****   success");
+    EXPECT_EQ(lines[3], kSuccess);
     unsetenv("APPDATA");
     unsetenv("QUARVINE_REPORTS");
 }

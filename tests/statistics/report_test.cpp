@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/support/debug_capture.h"
+#include "tests/support/debug_lines.h"
 #include "tests/support/host_stack.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/temp_dir.h"
@@ -117,15 +118,15 @@ TEST_F(Reports, AnInstalledVersionThatFillsTheBufferIsCutAndALongerOneIsNone)
 
 TEST_F(Reports, OnlyAResultOfOneIsSuccess)
 {
-    for (auto [result, line] : {std::pair<const char*, const char*>{"1", "success"},
-                                {"0", "failed"},
-                                {"2", "failed"},
-                                {"-1", "failed"}}) {
+    for (auto [result, line] : {std::pair<const char*, const char*>{"1", kSuccess},
+                                {"0", kFailed},
+                                {"2", kFailed},
+                                {"-1", kFailed}}) {
         setenv("QUARVINE_UPLOAD_RESULT", result, 1);
         DebugCapture debug;
         Call("UploadStatistics", u"5");
         ASSERT_FALSE(debug.Lines().empty());
-        EXPECT_EQ(debug.Lines().back(), std::string("StatisticsUpload  *****   ") + line) << result;
+        EXPECT_EQ(debug.Lines().back(), line) << result;
     }
 }
 
