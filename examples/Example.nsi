@@ -59,11 +59,12 @@ Section "Uninstall"
   ; The number goes first: it ends on top of the stack, where Quarvine takes it.
   Quarvine::UploadUninstallStartStatistics ${UNINSTALL_REASON_USER} "manual"
 
-  Delete "$INSTDIR\MBStatisticsUpload.dll"
-  Delete "$INSTDIR\Uninstall.exe"
-  RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegKey HKLM "${APP_KEY}"
-
   Quarvine::UploadStatistics ${EVENT_UNINSTALL_FINISHED}
+
+  ; The upload library stays loaded until the uninstaller ends.
+  Delete /REBOOTOK "$INSTDIR\MBStatisticsUpload.dll"
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir /REBOOTOK "$INSTDIR"
 SectionEnd
