@@ -1,6 +1,7 @@
 # The package for installer authors, laid out as an NSIS folder (dist/ with
 # the windows preset). The stand-in upload library gets a folder of its own:
 # beside the plug-in it would be taken for part of it.
+install(TARGETS Quarvine RUNTIME DESTINATION Plugins/x86-unicode)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/Readme.md DESTINATION Docs/Quarvine)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/Example.nsi DESTINATION Examples/Quarvine)
 install(PROGRAMS $<TARGET_FILE:MBStatisticsUpload> DESTINATION Examples/Quarvine/UploadStandIn)

@@ -16,7 +16,6 @@ target_link_options(Quarvine PRIVATE
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--enable-stdcall-fixup)
 target_link_libraries(Quarvine PRIVATE kernel32 user32 advapi32 shlwapi msvcrt gcc)
 
-install(TARGETS Quarvine RUNTIME DESTINATION Plugins/x86-unicode)
 
 enable_testing()
 add_test(NAME dll_checks
