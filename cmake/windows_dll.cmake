@@ -16,7 +16,6 @@ target_link_options(Quarvine PRIVATE
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--enable-stdcall-fixup)
 target_link_libraries(Quarvine PRIVATE kernel32 user32 advapi32 shlwapi msvcrt gcc)
 
-
 enable_testing()
 add_test(NAME dll_checks
     COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/dll/check_dll.py ${CMAKE_OBJDUMP} $<TARGET_FILE:Quarvine>)
