@@ -33,24 +33,27 @@ void PopText(WCHAR (&buffer)[size])
     PopStringN(buffer, size);
 }
 
+// The line goes out before the uploader is created, so it is written even
+// when there is none.
+void SetVersion(LPCWSTR command, void (StatisticsUploader::*store)(LPCWSTR))
+{
+    WCHAR version[MAX_PATH];
+    PopText(version);
+    WriteDebugLine(version, command, TEXT(""));
+    if (StatisticsUploader* uploader = GetStatisticsUploader())
+        (uploader->*store)(version);
+}
+
 }  // namespace
 
 PLUGIN_COMMAND(SetCurrVersion)
 {
-    WCHAR version[MAX_PATH];
-    PopText(version);
-    WriteDebugLine(version, TEXT("SetCurrVersion"), TEXT(""));
-    if (StatisticsUploader* uploader = GetStatisticsUploader())
-        uploader->StoreCurrentVersion(version);
+    SetVersion(TEXT("SetCurrVersion"), &StatisticsUploader::StoreCurrentVersion);
 }
 
 PLUGIN_COMMAND(SetNewVersion)
 {
-    WCHAR version[MAX_PATH];
-    PopText(version);
-    WriteDebugLine(version, TEXT("SetNewVersion"), TEXT(""));
-    if (StatisticsUploader* uploader = GetStatisticsUploader())
-        uploader->StoreNewVersion(version);
+    SetVersion(TEXT("SetNewVersion"), &StatisticsUploader::StoreNewVersion);
 }
 
 PLUGIN_COMMAND(RefreshUploadStatistics)

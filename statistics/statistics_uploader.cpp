@@ -1,6 +1,6 @@
 #include "statistics/statistics_uploader.h"
 
-#include <new>
+#include "common/heap_object.h"
 
 namespace {
 
@@ -12,12 +12,8 @@ StatisticsUploader* g_statisticsUploader = nullptr;
 
 StatisticsUploader* GetStatisticsUploader()
 {
-    if (g_statisticsUploader)
-        return g_statisticsUploader;
-    void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(StatisticsUploader));
-    if (!memory)
-        return nullptr;
-    g_statisticsUploader = new (memory) StatisticsUploader();
+    if (!g_statisticsUploader)
+        g_statisticsUploader = NewHeapObject<StatisticsUploader>();
     return g_statisticsUploader;
 }
 

@@ -1,7 +1,6 @@
 #include "userdata/user_data_store.h"
 
-#include <new>
-
+#include "common/heap_object.h"
 #include "common/int_to_text.h"
 #include "userdata/user_data_path.h"
 
@@ -18,12 +17,8 @@ UserDataStore* g_userDataStore = nullptr;
 UserDataStore* GetUserDataStore()
 {
     EnsureUserDataPath();
-    if (g_userDataStore)
-        return g_userDataStore;
-    void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(UserDataStore));
-    if (!memory)
-        return nullptr;
-    g_userDataStore = new (memory) UserDataStore();
+    if (!g_userDataStore)
+        g_userDataStore = NewHeapObject<UserDataStore>();
     return g_userDataStore;
 }
 
