@@ -23,5 +23,7 @@ extern "C" void __cdecl Init(HWND, int stringSize, LPWSTR variables, StackEntry*
     g_stackTop = stackTop;
     g_variables = variables;
     OutputDebugStringW(TEXT("Quarvine****************Init"));
-    extra->registerPluginCallback(g_moduleHandle, PluginCallback);
+    // A host without the registration entry has nothing to call back into.
+    if (extra && extra->registerPluginCallback)
+        extra->registerPluginCallback(g_moduleHandle, PluginCallback);
 }

@@ -43,6 +43,20 @@ TEST(Init, SecondCallRebindsToTheNewStackAndRegistersAgain)
     EXPECT_EQ(second.Contents(), std::vector<std::u16string>{u"abcdefg"});
 }
 
+TEST(Init, BindsEvenWhenTheHostOffersNoRegistration)
+{
+    LoadedModule module;
+    HostStack stack;
+    HostExtraParameters withoutEntry = {nullptr, nullptr, nullptr, nullptr};
+    for (HostExtraParameters* extra : {static_cast<HostExtraParameters*>(nullptr), &withoutEntry}) {
+        DebugCapture debug;
+        module.Command("Init")(nullptr, stack.StringSize(), nullptr, stack.Head(), extra);
+        EXPECT_EQ(debug.Lines(), std::vector<std::string>{kInit});
+    }
+    module.PushInt(4);
+    EXPECT_EQ(stack.Contents(), std::vector<std::u16string>{u"4"});
+}
+
 TEST(Init, EachLoadedCopyRegistersItsOwnHandle)
 {
     LoadedModule one;
