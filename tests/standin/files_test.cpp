@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/standin/windows.h"
-#include "tests/standin/file_bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -4,19 +4,11 @@
 
 #include <string>
 
-#include "platform/standin/utf16.h"
+#include "platform/standin/windows.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::u16string WindowsPath(const std::string& path)
-{
-    std::u16string windows = FromUtf8(path);
-    for (char16_t& c : windows)
-        if (c == '/')
-            c = '\\';
-    return windows;
-}
 
 TEST(LoadLibraryW, LoadsByWindowsPathAndFindsEntriesByPlainName)
 {
@@ -30,8 +22,8 @@ TEST(LoadLibraryW, LoadsByWindowsPathAndFindsEntriesByPlainName)
 TEST(LoadLibraryW, FailsOnFoldersMissingFilesAndEmptyNames)
 {
     TempDir folder;
-    EXPECT_EQ(LoadLibraryW(WindowsPath(folder.Path().string()).c_str()), nullptr);
-    EXPECT_EQ(LoadLibraryW(WindowsPath((folder.Path() / "MBStatisticsUpload.dll").string()).c_str()), nullptr);
+    EXPECT_EQ(LoadLibraryW(WindowsPath(folder.Path()).c_str()), nullptr);
+    EXPECT_EQ(LoadLibraryW(WindowsPath(folder.Path() / "MBStatisticsUpload.dll").c_str()), nullptr);
     EXPECT_EQ(LoadLibraryW(u""), nullptr);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/standin/windows.h"
-#include "tests/standin/file_bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -4,18 +4,17 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "tests/support/debug_capture.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/host_stack.h"
+#include "tests/support/installer_machine.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-typedef std::vector<std::string> Fields;
 
 class Reports : public ::testing::Test {
 protected:
@@ -52,21 +51,10 @@ protected:
         m_module.Command(command)(nullptr, m_stack.StringSize(), nullptr, m_stack.Head(), nullptr);
     }
 
-    std::vector<Fields> ReceivedReports() const
+    std::string Field(size_t report, size_t field) const
     {
-        std::vector<Fields> reports;
-        std::ifstream file(m_root.Path() / "reports.txt", std::ios::binary);
-        for (std::string line; std::getline(file, line);) {
-            Fields fields;
-            std::stringstream stream(line + "\t");
-            for (std::string field; std::getline(stream, field, '\t');)
-                fields.push_back(field);
-            reports.push_back(fields);
-        }
-        return reports;
+        return ReadReports(m_root.Path() / "reports.txt").at(report).at(field);
     }
-
-    std::string Field(size_t report, size_t field) const { return ReceivedReports().at(report).at(field); }
 
     TempDir m_root;
     LoadedModule m_module;

@@ -44,6 +44,14 @@ std::string WindowsPath(const fs::path& path)
     return text;
 }
 
+std::vector<std::vector<std::string>> ReadReports(const fs::path& file)
+{
+    std::vector<std::vector<std::string>> reports;
+    for (const std::string& line : ReadLines(file))
+        reports.push_back(SplitFields(line));
+    return reports;
+}
+
 InstallerMachine::InstallerMachine()
 {
     fs::create_directories(InstallerFolder());
@@ -129,8 +137,5 @@ InstallerRun InstallerMachine::RunScript(const std::string& text, const std::str
 
 std::vector<std::vector<std::string>> InstallerMachine::Reports() const
 {
-    std::vector<std::vector<std::string>> reports;
-    for (const std::string& line : ReadLines(Root() / "reports.txt"))
-        reports.push_back(SplitFields(line));
-    return reports;
+    return ReadReports(Root() / "reports.txt");
 }

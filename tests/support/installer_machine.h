@@ -15,6 +15,9 @@
 // A Linux path as the module sees it: backslashes for slashes.
 std::string WindowsPath(const std::filesystem::path& path);
 
+// The reports the stand-in upload library recorded in file, each as its nine fields.
+std::vector<std::vector<std::string>> ReadReports(const std::filesystem::path& file);
+
 struct InstallerRun {
     int exitStatus;  // the exit code, or -1 when the process did not exit
     std::vector<std::string> popped;

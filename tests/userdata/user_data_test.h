@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/standin/file_bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 class UserDataTest : public ::testing::Test {
