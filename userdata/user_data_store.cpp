@@ -30,6 +30,10 @@ UserDataStore::UserDataStore() : useTime(0), userId(0), viewPicNums(0), day(0), 
     WCHAR idText[kNumberTextSize];
     IntToText(userId, idText);
     section.Assign(idText);
+    // Without memory for the name, every key would go to a section "" that
+    // is no user's, ahead of the file's first section.
+    if (section.IsEmpty())
+        return;
     if (CheckNewDay()) {
         WriteText(TEXT("UseTime"), kZero);
         WriteText(TEXT("ViewPicNums"), kZero);
