@@ -4,10 +4,14 @@ set(QUARVINE_WINDOWS_FLAGS
 target_compile_definitions(quarvine_module PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_compile_options(quarvine_module PRIVATE ${QUARVINE_WINDOWS_FLAGS})
 
+enable_language(RC)
+configure_file(${PROJECT_SOURCE_DIR}/plugin/Quarvine.rc.in ${CMAKE_BINARY_DIR}/Quarvine.rc @ONLY)
+
 add_library(Quarvine SHARED
     $<TARGET_OBJECTS:quarvine_module>
     ${PROJECT_SOURCE_DIR}/platform/win32/dll_startup.cpp
-    ${PROJECT_SOURCE_DIR}/plugin/Quarvine.def)
+    ${PROJECT_SOURCE_DIR}/plugin/Quarvine.def
+    ${CMAKE_BINARY_DIR}/Quarvine.rc)
 target_compile_options(Quarvine PRIVATE ${QUARVINE_WINDOWS_FLAGS} -fno-exceptions -fno-rtti)
 quarvine_warnings(Quarvine)
 set_target_properties(Quarvine PROPERTIES PREFIX "" OUTPUT_NAME Quarvine LINKER_LANGUAGE C)
@@ -18,4 +22,5 @@ target_link_libraries(Quarvine PRIVATE kernel32 user32 advapi32 shlwapi msvcrt g
 
 enable_testing()
 add_test(NAME dll_checks
-    COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/dll/check_dll.py ${CMAKE_OBJDUMP} $<TARGET_FILE:Quarvine>)
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/dll/check_dll.py ${CMAKE_OBJDUMP} $<TARGET_FILE:Quarvine>
+            ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/Readme.md)

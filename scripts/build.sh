@@ -10,8 +10,9 @@ cmake --build --preset windows
 rm -rf dist
 cmake --install build/windows
 echo
-echo "The package, in dist/:"
+echo "The package, in dist/, with its release archive and checksum:"
 find dist -type f | sort | sed 's/^/  /'
+(cd dist && sha256sum -c SHA256SUMS)
 
 # The example runs on the native module, the host and the stand-in upload library.
 cmake --preset native >/dev/null
