@@ -21,18 +21,18 @@ std::string Example()
     return text.str();
 }
 
-Lines Report(const char* kind, const char* currentVersion, const char* newVersion, const char* value,
-             const char* text)
+Lines Report(const InstallerMachine& machine, const char* kind, const char* currentVersion, const char* newVersion,
+             const char* value, const char* text)
 {
-    return {kind, "8", currentVersion, "2026-03-07", "0", newVersion, value, text, ""};
+    return {kind, "8", currentVersion, machine.Today(), "0", newVersion, value, text, ""};
 }
 
 TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
 {
     InstallerMachine installer;
-    const std::string installDir = (installer.Root() / "Vestrel").string();
+    const std::string installDir = WindowsPath(installer.Root() / "Vestrel");
     installer.PutUploadLibrary(installer.InstallerFolder());
-    installer.PutUploadLibrary(installDir);
+    installer.PutUploadLibrary(installer.Root() / "Vestrel");
 
     InstallerRun install = installer.RunScript(Example(), "Install", {"--var", "INSTDIR=" + installDir});
 
@@ -40,12 +40,12 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
     EXPECT_EQ(install.debugLines, (Lines{kInit, "SetCurrVersion", kMarker, installer.InstallerPath(),
                                          "2.1.0.5SetNewVersion", "1@@UploadStatistics@@", kSuccess, kMarker,
                                          installDir, "2@@UploadStatistics@@", kSuccess}));
-    EXPECT_EQ(installer.Reports(), (std::vector<Lines>{Report("1", "", "2.1.0.5", "0", ""),
-                                                       Report("2", "", "2.1.0.5", "0", "")}));
+    EXPECT_EQ(installer.Reports(), (std::vector<Lines>{Report(installer, "1", "", "2.1.0.5", "0", ""),
+                                                       Report(installer, "2", "", "2.1.0.5", "0", "")}));
 
     InstallerMachine uninstaller;
-    const std::string appDir = (uninstaller.Root() / "Vestrel").string();
-    uninstaller.PutUploadLibrary(appDir);
+    const std::string appDir = WindowsPath(uninstaller.Root() / "Vestrel");
+    uninstaller.PutUploadLibrary(uninstaller.Root() / "Vestrel");
 
     InstallerRun uninstall = uninstaller.RunScript(Example(), "Uninstall", {"--var", "INSTDIR=" + appDir});
 
@@ -53,8 +53,8 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
     EXPECT_EQ(uninstall.debugLines,
               (Lines{kInit, "2.1.0.5SetCurrVersion", kMarker, uninstaller.InstallerPath(), "SetNewVersion", kMarker,
                      appDir, "1@@UploadUninstallStart@@manual", kSuccess, "4@@UploadStatistics@@", kSuccess}));
-    EXPECT_EQ(uninstaller.Reports(), (std::vector<Lines>{Report("3", "2.1.0.5", "", "1", "manual"),
-                                                         Report("4", "2.1.0.5", "", "0", "")}));
+    EXPECT_EQ(uninstaller.Reports(), (std::vector<Lines>{Report(uninstaller, "3", "2.1.0.5", "", "1", "manual"),
+                                                         Report(uninstaller, "4", "2.1.0.5", "", "0", "")}));
 }
 
 }  // namespace

@@ -11,19 +11,17 @@ namespace {
 typedef std::vector<std::string> Lines;
 typedef std::vector<Lines> Reports;
 
-const char kToday[] = "2026-03-07";
-
 struct CommandCase {
     const char* name;
     Lines script;
     Lines linesAfterInit;  // "@path" stands for the installer's own path
-    Reports reports;
+    Reports reports;       // each dated today
 };
 
 Lines Report(const char* kind, const char* currentVersion, const char* newVersion, const char* value,
              const char* text)
 {
-    return {kind, "8", currentVersion, kToday, "0", newVersion, value, text, ""};
+    return {kind, "8", currentVersion, "", "0", newVersion, value, text, ""};
 }
 
 TEST(Commands, WriteTheirLinesAndReportWhatTheStackHeld)
@@ -79,9 +77,12 @@ TEST(Commands, WriteTheirLinesAndReportWhatTheStackHeld)
         Lines expected = {kInit};
         for (const std::string& line : c.linesAfterInit)
             expected.push_back(line == "@path" ? machine.InstallerPath() : line);
+        Reports reports = c.reports;
+        for (Lines& report : reports)
+            report[3] = machine.Today();
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.debugLines, expected);
-        EXPECT_EQ(machine.Reports(), c.reports);
+        EXPECT_EQ(machine.Reports(), reports);
     }
 }
 

@@ -1,8 +1,14 @@
 // A fresh machine for one installer run: a temporary folder with the
-// installer (the stand-in host, copied), a roaming folder for APPDATA, a
-// registry root, the stand-in upload library's record of reports, and a
-// clock at 2026-03-07 10:00 UTC. Every run is a new process, so
-// process-wide state starts fresh.
+// installer (the host, copied as setup.exe), a roaming folder for APPDATA,
+// the installed version in the registry, and the stand-in upload library's
+// record of reports. Every run is a new process, so process-wide state
+// starts fresh.
+//
+// The same case runs on either target: natively, the stand-in host with
+// libQuarvine.so, a registry folder and a clock at 2026-03-07 10:00 UTC;
+// under Wine (QUARVINE_TARGET=wine), quarvine-host.exe with the real
+// Quarvine.dll, Wine's registry and clock, and the debugger lines as a
+// debugger receives them.
 #pragma once
 
 #include <filesystem>
@@ -32,12 +38,17 @@ public:
     std::filesystem::path InstallerFolder() const { return Root() / "installer"; }
     std::filesystem::path RoamingFolder() const { return Root() / "roaming"; }
     // The installer's path as the module's debugger line shows it.
-    std::string InstallerPath() const { return WindowsPath(InstallerFolder() / "setup"); }
+    std::string InstallerPath() const { return WindowsPath(InstallerFolder() / "setup.exe"); }
+    // The date a report made now carries.
+    std::string Today() const;
 
     // Copies the stand-in upload library (or one without its entry) into folder.
     void PutUploadLibrary(const std::filesystem::path& folder) const;
     void PutLibraryWithoutEntry(const std::filesystem::path& folder) const;
     void SetInstalledVersion(const std::string& bytes) const;
+    // The installer's current folder (Root() unless set) and other environment.
+    void SetCurrentFolder(const std::filesystem::path& folder) { m_currentFolder = folder; }
+    void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
 
     // Runs the section or function called name of the script text, with
     // the host's options before the module's path.
@@ -50,6 +61,10 @@ public:
     std::vector<std::vector<std::string>> Reports() const;
 
 private:
+    std::vector<std::string> HostCommand(const std::string& script, const std::string& name,
+                                         const std::vector<std::string>& options) const;
+
     TempDir m_root;
+    std::filesystem::path m_currentFolder;
     std::map<std::string, std::string> m_environment;
 };

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "platform/platform.h"
+
 InstallerStack::~InstallerStack()
 {
     std::u16string ignored;
@@ -11,9 +13,10 @@ InstallerStack::~InstallerStack()
 
 void InstallerStack::Push(const std::u16string& text)
 {
-    // Exactly the entry's size, so a module that writes past it is caught.
+    // Exactly the entry's size, so a module that writes past it is caught;
+    // from the installer's own allocator, since the module releases what it pops.
     HostEntry* entry =
-        static_cast<HostEntry*>(calloc(1, offsetof(HostEntry, text) + m_stringSize * sizeof(char16_t)));
+        static_cast<HostEntry*>(GlobalAlloc(GPTR, offsetof(HostEntry, text) + m_stringSize * sizeof(char16_t)));
     if (!entry)
         abort();
     text.copy(entry->text, m_stringSize - 1);
@@ -28,6 +31,6 @@ bool InstallerStack::Pop(std::u16string& text)
     HostEntry* top = m_head;
     text = top->text;
     m_head = top->next;
-    free(top);
+    GlobalFree(top);
     return true;
 }

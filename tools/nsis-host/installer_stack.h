@@ -1,5 +1,5 @@
-// The installer's value stack as the host keeps it: entries from calloc,
-// released with free by whichever side pops them.
+// The installer's value stack as the host keeps it: entries from GlobalAlloc,
+// released with GlobalFree by whichever side pops them.
 #pragma once
 
 #include <string>

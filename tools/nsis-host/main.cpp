@@ -1,16 +1,16 @@
 // quarvine-host: a stand-in for the installer that runs the plug-in calls of
 // one section or function of an .nsi script against the native module.
 // Pop prints what it took; the module's debugger lines go to standard error.
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <vector>
 
-#include "platform/standin/utf16.h"
 #include "tools/nsis-host/installer_stack.h"
+#include "tools/nsis-host/plugin_module.h"
 #include "tools/nsis-host/script.h"
+#include "tools/nsis-host/utf8.h"
 #include "tools/nsis-host/variables.h"
 
 namespace {
@@ -76,7 +76,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
 std::string PluginCommand(const std::string& keyword)
 {
     const size_t prefix = sizeof kPluginPrefix - 1;
-    return keyword.size() > prefix && strncasecmp(keyword.c_str(), kPluginPrefix, prefix) == 0
+    return keyword.size() > prefix && SameKeyword(keyword.substr(0, prefix), kPluginPrefix)
                ? keyword.substr(prefix)
                : std::string();
 }
@@ -103,7 +103,7 @@ bool Prepare(const Script& script, const Variables& variables, void* module, std
             }
             steps.push_back({Action::Pop, tokens, nullptr});
         } else if (!command.empty()) {
-            HostCommand function = reinterpret_cast<HostCommand>(dlsym(module, command.c_str()));
+            HostCommand function = FindPluginCommand(module, command);
             if (!function) {
                 error = "the module has no command " + command;
                 return false;
@@ -154,6 +154,7 @@ private:
         std::string value = ToUtf8(text.c_str());
         m_variables.Set(variable, value);
         printf("%s\n", value.c_str());
+        fflush(stdout);
     }
 
     // The first argument is pushed last, so it ends on top.
@@ -182,10 +183,7 @@ int main(int argc, char** argv)
         fputs(kUsage, stderr);
         return 2;
     }
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::string modulePath = options.positional[0];
-    if (modulePath.find('/') == std::string::npos)
-        modulePath = "./" + modulePath;
+    UseBinaryOutput();
 
     Script script;
     std::string error;
@@ -200,9 +198,9 @@ int main(int argc, char** argv)
     }
 
     // Left loaded until the process ends: the module's objects live that long.
-    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = LoadPluginModule(options.positional[0], error);
     if (!module)
-        return Fail(dlerror());
+        return Fail(error);
     std::vector<Step> steps;
     if (!Prepare(script, variables, module, steps, error))
         return Fail(error);

@@ -1,0 +1,19 @@
+// A real child process, as an installer is started: its own environment,
+// current folder and output files.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct ChildProcess {
+    std::vector<std::string> arguments;               // the program first
+    std::map<std::string, std::string> environment;  // set over the test's own
+    std::filesystem::path currentFolder;              // the test's own when empty
+    std::filesystem::path output;                     // standard output; discarded when empty
+    std::filesystem::path errors;                     // standard error; discarded when empty
+};
+
+// Runs the child to its end: its exit code, or -1 when it did not exit.
+int Run(const ChildProcess& child);

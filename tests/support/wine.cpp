@@ -1,0 +1,106 @@
+#include "tests/support/wine.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "tests/support/child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kState = QUARVINE_WINE_STATE;
+
+std::string FirstLine(const fs::path& path)
+{
+    std::string line;
+    std::ifstream file(path);
+    std::getline(file, line);
+    return line;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+}  // namespace
+
+bool OnWine()
+{
+    const char* target = getenv("QUARVINE_TARGET");
+    return target && std::string(target) == "wine";
+}
+
+std::string WineUnavailableReason()
+{
+    if (fs::exists(kState / "unavailable"))
+        return FirstLine(kState / "unavailable");
+    if (!fs::exists(kState / "environment"))
+        return "Wine has not been started for this test run (the wine_start test makes its prefix)";
+    if (!fs::exists(WindowsBuildFile("Quarvine.dll")))
+        return "no Windows build in " QUARVINE_WINDOWS_BUILD " (build the windows preset first)";
+    return "";
+}
+
+fs::path WindowsBuildFile(const std::string& relative)
+{
+    return fs::path(QUARVINE_WINDOWS_BUILD) / relative;
+}
+
+// wine_start wrote what every Wine process of the run needs, one NAME=VALUE a line.
+void AddWineEnvironment(std::map<std::string, std::string>& environment)
+{
+    std::ifstream file(kState / "environment");
+    for (std::string line; std::getline(file, line);) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            environment[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+}
+
+int RunWine(const std::vector<std::string>& arguments)
+{
+    ChildProcess wine;
+    wine.arguments = {"wine"};
+    wine.arguments.insert(wine.arguments.end(), arguments.begin(), arguments.end());
+    AddWineEnvironment(wine.environment);
+    return Run(wine);
+}
+
+void SetMachineValue(const std::string& key, const std::string& name, const std::string& bytes)
+{
+    RunWine({"reg", "add", "HKLM\\" + key, "/v", name, "/t", "REG_BINARY", "/d", Hex(bytes), "/f", "/reg:32"});
+}
+
+void DeleteMachineKey(const std::string& key)
+{
+    RunWine({"reg", "delete", "HKLM\\" + key, "/f", "/reg:32"});
+}
+
+namespace {
+
+// Under Wine, a machine that cannot run it skips every case, with the reason.
+class WineTarget : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!OnWine())
+            return;
+        const std::string reason = WineUnavailableReason();
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+    }
+};
+
+::testing::Environment* const g_wineTarget = ::testing::AddGlobalTestEnvironment(new WineTarget);
+
+}  // namespace

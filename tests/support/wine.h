@@ -1,0 +1,28 @@
+// The Windows side of the tests: the real Quarvine.dll and its Windows tools
+// under Wine, in the one prefix that the test run's wine_start made.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// True when the tests run the Windows build under Wine rather than the native one.
+bool OnWine();
+
+// Empty when Wine can run the Windows build here; otherwise why it cannot.
+std::string WineUnavailableReason();
+
+// A file of the Windows build, by its path inside the build folder.
+std::filesystem::path WindowsBuildFile(const std::string& relative);
+
+// The environment Wine needs, added to a child's environment.
+void AddWineEnvironment(std::map<std::string, std::string>& environment);
+
+// Runs wine with arguments in the test run's prefix; its exit code, or -1.
+int RunWine(const std::vector<std::string>& arguments);
+
+// Sets or removes a value under HKEY_LOCAL_MACHINE in the 32-bit view that
+// a 32-bit installer reads; bytes go in unchanged, as REG_BINARY.
+void SetMachineValue(const std::string& key, const std::string& name, const std::string& bytes);
+void DeleteMachineKey(const std::string& key);

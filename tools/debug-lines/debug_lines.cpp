@@ -1,0 +1,126 @@
+// debug-lines: runs a command as a debuggee, with every process it starts,
+// and writes each debugger line the processes send to standard error as
+// UTF-8, one line each. An exception that no process handles is reported
+// too, so a crash cannot pass for silence. The exit code is the command's,
+// or 3 after an unhandled exception.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kCrashed = 3;
+const int kCannotStart = 4;
+
+void WriteUtf8(HANDLE out, const std::wstring& text)
+{
+    std::string bytes(text.size() * 3 + 1, '\0');
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0],
+                                     static_cast<int>(bytes.size()), nullptr, nullptr);
+    bytes.resize(length > 0 ? length : 0);
+    bytes += '\n';
+    DWORD written;
+    WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// The text of one debugger line, as the debuggee wrote it: UTF-16 when it
+// says so, otherwise in the ANSI code page. The count includes the terminator.
+std::wstring ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info)
+{
+    const SIZE_T units = info.nDebugStringLength;
+    const SIZE_T unitSize = info.fUnicode ? sizeof(WCHAR) : 1;
+    std::vector<char> bytes(units * unitSize + sizeof(WCHAR), 0);
+    SIZE_T read = 0;
+    ReadProcessMemory(process, info.lpDebugStringData, bytes.data(), units * unitSize, &read);
+    if (info.fUnicode)
+        return std::wstring(reinterpret_cast<const WCHAR*>(bytes.data()));
+    int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), -1, nullptr, 0);
+    std::wstring text(length > 0 ? length : 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), -1, &text[0], length);
+    return std::wstring(text.c_str());
+}
+
+// The command line after the program's own name, as the user gave it.
+LPWSTR CommandTail()
+{
+    LPWSTR line = GetCommandLineW();
+    bool quoted = false;
+    for (; *line && (quoted || (*line != ' ' && *line != '\t')); ++line)
+        if (*line == '"')
+            quoted = !quoted;
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    return line;
+}
+
+}  // namespace
+
+int main()
+{
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command = CommandTail();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (command.empty() ||
+        !CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, DEBUG_PROCESS, nullptr, nullptr, &startup,
+                        &started)) {
+        WriteUtf8(out, L"debug-lines: cannot start the command");
+        return kCannotStart;
+    }
+
+    std::vector<std::pair<DWORD, HANDLE>> processes;
+    DWORD exitCode = 0;
+    bool crashed = false;
+    do {
+        DEBUG_EVENT event;
+        if (!WaitForDebugEvent(&event, INFINITE))
+            break;
+        DWORD continueStatus = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            processes.push_back({event.dwProcessId, event.u.CreateProcessInfo.hProcess});
+            if (event.u.CreateProcessInfo.hFile)
+                CloseHandle(event.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (event.u.LoadDll.hFile)
+                CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case OUTPUT_DEBUG_STRING_EVENT:
+            for (const auto& process : processes)
+                if (process.first == event.dwProcessId)
+                    WriteUtf8(out, ReadDebugString(process.second, event.u.DebugString));
+            break;
+        case EXCEPTION_DEBUG_EVENT: {
+            const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+            if (record.ExceptionCode == EXCEPTION_BREAKPOINT && event.u.Exception.dwFirstChance)
+                break;
+            continueStatus = DBG_EXCEPTION_NOT_HANDLED;
+            if (!event.u.Exception.dwFirstChance) {
+                WCHAR text[96];
+                wsprintfW(text, L"debug-lines: unhandled exception 0x%08X at 0x%p in process %u",
+                          static_cast<unsigned>(record.ExceptionCode), record.ExceptionAddress,
+                          static_cast<unsigned>(event.dwProcessId));
+                WriteUtf8(out, text);
+                crashed = true;
+            }
+            break;
+        }
+        case EXIT_PROCESS_DEBUG_EVENT:
+            if (event.dwProcessId == started.dwProcessId)
+                exitCode = event.u.ExitProcess.dwExitCode;
+            for (auto process = processes.begin(); process != processes.end(); ++process)
+                if (process->first == event.dwProcessId) {
+                    processes.erase(process);
+                    break;
+                }
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continueStatus);
+    } while (!processes.empty());
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return crashed ? kCrashed : static_cast<int>(exitCode);
+}
