@@ -1,17 +1,18 @@
 #include "tests/support/installer_machine.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
+#include <time.h>
 
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "tests/support/child_process.h"
+#include "tests/support/wine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
 
 std::vector<std::string> ReadLines(const fs::path& path)
 {
@@ -33,11 +34,21 @@ std::vector<std::string> SplitFields(const std::string& line)
     return fields;
 }
 
+// The module's file on this target, which also serves as a library without the upload entry.
+fs::path ModuleFile()
+{
+    return OnWine() ? WindowsBuildFile("Quarvine.dll") : fs::path(QUARVINE_MODULE_PATH);
+}
+
+// The registry holds one value for the whole Wine prefix: a case that set it
+// leaves a mark, so the next machine starts without it.
+const fs::path kRegistryMark = fs::path(QUARVINE_WINE_STATE) / "version-set";
+
 }  // namespace
 
 std::string WindowsPath(const fs::path& path)
 {
-    std::string text = path.string();
+    std::string text = "Z:" + path.string();
     for (char& c : text)
         if (c == '/')
             c = '\\';
@@ -56,28 +67,55 @@ InstallerMachine::InstallerMachine()
 {
     fs::create_directories(InstallerFolder());
     fs::create_directories(RoamingFolder());
-    fs::copy_file(QUARVINE_HOST_PATH, InstallerFolder() / "setup");
-    m_environment["APPDATA"] = RoamingFolder().string();
-    m_environment["QUARVINE_HKLM"] = (Root() / "hklm").string();
-    m_environment["QUARVINE_REPORTS"] = (Root() / "reports.txt").string();
-    m_environment["QUARVINE_CLOCK"] = "1772877600";
+    m_environment["APPDATA"] = WindowsPath(RoamingFolder());
     m_environment["TZ"] = "UTC";
+    if (OnWine()) {
+        fs::copy_file(WindowsBuildFile("tools/nsis-host/quarvine-host.exe"), InstallerFolder() / "setup.exe");
+        AddWineEnvironment(m_environment);
+        m_environment["QUARVINE_REPORTS"] = WindowsPath(Root() / "reports.txt");
+        if (fs::remove(kRegistryMark))
+            DeleteMachineKey(kVersionKey);
+    } else {
+        fs::copy_file(QUARVINE_HOST_PATH, InstallerFolder() / "setup.exe");
+        m_environment["QUARVINE_HKLM"] = (Root() / "hklm").string();
+        m_environment["QUARVINE_REPORTS"] = (Root() / "reports.txt").string();
+        m_environment["QUARVINE_CLOCK"] = "1772877600";
+    }
+}
+
+std::string InstallerMachine::Today() const
+{
+    if (!OnWine())
+        return "2026-03-07";
+    time_t now = time(nullptr);
+    struct tm today;
+    gmtime_r(&now, &today);
+    char text[16];
+    strftime(text, sizeof text, "%Y-%m-%d", &today);
+    return text;
 }
 
 void InstallerMachine::PutUploadLibrary(const fs::path& folder) const
 {
+    const fs::path library =
+        OnWine() ? WindowsBuildFile("tools/upload-standin/MBStatisticsUpload.dll") : fs::path(UPLOAD_STANDIN_PATH);
     fs::create_directories(folder);
-    fs::copy_file(UPLOAD_STANDIN_PATH, folder / "MBStatisticsUpload.dll", fs::copy_options::overwrite_existing);
+    fs::copy_file(library, folder / "MBStatisticsUpload.dll", fs::copy_options::overwrite_existing);
 }
 
 void InstallerMachine::PutLibraryWithoutEntry(const fs::path& folder) const
 {
     fs::create_directories(folder);
-    fs::copy_file(QUARVINE_MODULE_PATH, folder / "MBStatisticsUpload.dll", fs::copy_options::overwrite_existing);
+    fs::copy_file(ModuleFile(), folder / "MBStatisticsUpload.dll", fs::copy_options::overwrite_existing);
 }
 
 void InstallerMachine::SetInstalledVersion(const std::string& bytes) const
 {
+    if (OnWine()) {
+        std::ofstream(kRegistryMark) << "set\n";
+        SetMachineValue(kVersionKey, "Version", bytes);
+        return;
+    }
     fs::path key = Root() / "hklm/Software/Marrowby Network/Vestrel";
     fs::create_directories(key);
     std::ofstream(key / "Version", std::ios::binary) << bytes;
@@ -91,48 +129,38 @@ InstallerRun InstallerMachine::Run(const std::vector<std::string>& lines) const
     return RunScript(script + "SectionEnd\n", "Run");
 }
 
+std::vector<std::string> InstallerMachine::HostCommand(const std::string& script, const std::string& name,
+                                                       const std::vector<std::string>& options) const
+{
+    const fs::path installer = InstallerFolder() / "setup.exe";
+    std::vector<std::string> command;
+    if (OnWine())
+        command = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(), WindowsPath(installer)};
+    else if (*QUARVINE_EMULATOR)
+        command = {QUARVINE_EMULATOR, installer.string()};
+    else
+        command = {installer.string()};
+    command.insert(command.end(), options.begin(), options.end());
+    const bool wine = OnWine();
+    command.insert(command.end(), {wine ? WindowsPath(ModuleFile()) : ModuleFile().string(),
+                                   wine ? WindowsPath(script) : script, name});
+    return command;
+}
+
 InstallerRun InstallerMachine::RunScript(const std::string& text, const std::string& name,
                                          const std::vector<std::string>& options) const
 {
     const fs::path script = Root() / "setup.nsi";
     std::ofstream(script, std::ios::binary) << text;
 
-    std::vector<std::string> arguments;
-    if (*QUARVINE_EMULATOR)
-        arguments.push_back(QUARVINE_EMULATOR);
-    arguments.push_back((InstallerFolder() / "setup").string());
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.insert(arguments.end(), {QUARVINE_MODULE_PATH, script.string(), name});
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-        std::string entry = *variable;
-        if (!m_environment.count(entry.substr(0, entry.find('='))))
-            variables.push_back(entry);
-    }
-    for (const auto& [name, value] : m_environment)
-        variables.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    const fs::path out = Root() / "stdout.txt";
-    const fs::path err = Root() / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
-        waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadLines(out), ReadLines(err)};
+    ChildProcess installer;
+    installer.arguments = HostCommand(script.string(), name, options);
+    installer.environment = m_environment;
+    installer.currentFolder = m_currentFolder.empty() ? Root() : m_currentFolder;
+    installer.output = Root() / "stdout.txt";
+    installer.errors = Root() / "stderr.txt";
+    int exitStatus = ::Run(installer);
+    return {exitStatus, ReadLines(installer.output), ReadLines(installer.errors)};
 }
 
 std::vector<std::vector<std::string>> InstallerMachine::Reports() const
