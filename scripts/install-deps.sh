@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+# Wine runs the 32-bit Quarvine.dll, so it comes with its 32-bit half.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     qemu-user-static googletest
     nsis clang libclang-rt-14-dev libbenchmark-dev
+    wine wine32:i386
 )
 
 missing=()
@@ -16,6 +18,7 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo=sudo
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi

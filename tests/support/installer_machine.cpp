@@ -67,7 +67,6 @@ InstallerMachine::InstallerMachine()
 {
     fs::create_directories(InstallerFolder());
     fs::create_directories(RoamingFolder());
-    m_environment["APPDATA"] = WindowsPath(RoamingFolder());
     m_environment["TZ"] = "UTC";
     if (OnWine()) {
         fs::copy_file(WindowsBuildFile("tools/nsis-host/quarvine-host.exe"), InstallerFolder() / "setup.exe");
@@ -129,32 +128,31 @@ InstallerRun InstallerMachine::Run(const std::vector<std::string>& lines) const
     return RunScript(script + "SectionEnd\n", "Run");
 }
 
-std::vector<std::string> InstallerMachine::HostCommand(const std::string& script, const std::string& name,
-                                                       const std::vector<std::string>& options) const
-{
-    const fs::path installer = InstallerFolder() / "setup.exe";
-    std::vector<std::string> command;
-    if (OnWine())
-        command = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(), WindowsPath(installer)};
-    else if (*QUARVINE_EMULATOR)
-        command = {QUARVINE_EMULATOR, installer.string()};
-    else
-        command = {installer.string()};
-    command.insert(command.end(), options.begin(), options.end());
-    const bool wine = OnWine();
-    command.insert(command.end(), {wine ? WindowsPath(ModuleFile()) : ModuleFile().string(),
-                                   wine ? WindowsPath(script) : script, name});
-    return command;
-}
-
 InstallerRun InstallerMachine::RunScript(const std::string& text, const std::string& name,
                                          const std::vector<std::string>& options) const
 {
     const fs::path script = Root() / "setup.nsi";
     std::ofstream(script, std::ios::binary) << text;
+    const bool wine = OnWine();
+    // Set by the host itself: Wine gives a Windows process its own APPDATA.
+    std::vector<std::string> arguments = {"--env", "APPDATA=" + WindowsPath(RoamingFolder())};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {wine ? WindowsPath(ModuleFile()) : ModuleFile().string(),
+                                       wine ? WindowsPath(script) : script.string(), name});
+    return RunProgram(InstallerFolder() / "setup.exe", arguments);
+}
 
+InstallerRun InstallerMachine::RunProgram(const fs::path& program, const std::vector<std::string>& arguments) const
+{
     ChildProcess installer;
-    installer.arguments = HostCommand(script.string(), name, options);
+    if (OnWine())
+        installer.arguments = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(),
+                               WindowsPath(program)};
+    else if (*QUARVINE_EMULATOR)
+        installer.arguments = {QUARVINE_EMULATOR, program.string()};
+    else
+        installer.arguments = {program.string()};
+    installer.arguments.insert(installer.arguments.end(), arguments.begin(), arguments.end());
     installer.environment = m_environment;
     installer.currentFolder = m_currentFolder.empty() ? Root() : m_currentFolder;
     installer.output = Root() / "stdout.txt";

@@ -56,14 +56,14 @@ public:
                            const std::vector<std::string>& options = {}) const;
     // Runs the lines as the body of one installer section.
     InstallerRun Run(const std::vector<std::string>& lines) const;
+    // Runs a program of this target with its arguments, as the installer
+    // runs: in the machine's environment, under Wine through the debugger.
+    InstallerRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) const;
 
     // The reports the upload library received, each as its nine fields.
     std::vector<std::vector<std::string>> Reports() const;
 
 private:
-    std::vector<std::string> HostCommand(const std::string& script, const std::string& name,
-                                         const std::vector<std::string>& options) const;
-
     TempDir m_root;
     std::filesystem::path m_currentFolder;
     std::map<std::string, std::string> m_environment;

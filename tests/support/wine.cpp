@@ -1,7 +1,9 @@
 #include "tests/support/wine.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -67,12 +69,13 @@ void AddWineEnvironment(std::map<std::string, std::string>& environment)
     }
 }
 
-int RunWine(const std::vector<std::string>& arguments)
+int RunWine(const std::vector<std::string>& arguments, const fs::path& output)
 {
     ChildProcess wine;
     wine.arguments = {"wine"};
     wine.arguments.insert(wine.arguments.end(), arguments.begin(), arguments.end());
     AddWineEnvironment(wine.environment);
+    wine.output = output;
     return Run(wine);
 }
 
@@ -84,6 +87,31 @@ void SetMachineValue(const std::string& key, const std::string& name, const std:
 void DeleteMachineKey(const std::string& key)
 {
     RunWine({"reg", "delete", "HKLM\\" + key, "/f", "/reg:32"});
+}
+
+// reg query prints the value as "    NAME    REG_SZ    TEXT".
+std::string ReadMachineText(const std::string& key, const std::string& name)
+{
+    const fs::path output = kState / "query.txt";
+    if (RunWine({"reg", "query", "HKLM\\" + key, "/v", name, "/reg:32"}, output) != 0)
+        return "";
+    std::ifstream file(output, std::ios::binary);
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t type = line.find("REG_SZ");
+        if (type != std::string::npos)
+            return line.substr(line.find_first_not_of(' ', type + 6));
+    }
+    return "";
+}
+
+fs::path WineRoamingFolder()
+{
+    const passwd* user = getpwuid(getuid());
+    std::map<std::string, std::string> environment;
+    AddWineEnvironment(environment);
+    return fs::path(environment["WINEPREFIX"]) / "drive_c/users" / (user ? user->pw_name : "") / "AppData/Roaming";
 }
 
 namespace {

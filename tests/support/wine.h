@@ -19,10 +19,16 @@ std::filesystem::path WindowsBuildFile(const std::string& relative);
 // The environment Wine needs, added to a child's environment.
 void AddWineEnvironment(std::map<std::string, std::string>& environment);
 
-// Runs wine with arguments in the test run's prefix; its exit code, or -1.
-int RunWine(const std::vector<std::string>& arguments);
+// Runs wine with arguments in the test run's prefix, standard output to
+// output when given; its exit code, or -1.
+int RunWine(const std::vector<std::string>& arguments, const std::filesystem::path& output = {});
 
 // Sets or removes a value under HKEY_LOCAL_MACHINE in the 32-bit view that
 // a 32-bit installer reads; bytes go in unchanged, as REG_BINARY.
 void SetMachineValue(const std::string& key, const std::string& name, const std::string& bytes);
 void DeleteMachineKey(const std::string& key);
+// The text of a string value there, or empty when there is none.
+std::string ReadMachineText(const std::string& key, const std::string& name);
+
+// The roaming application-data folder of Windows programs in the prefix.
+std::filesystem::path WineRoamingFolder();

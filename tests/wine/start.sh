@@ -33,6 +33,7 @@ set -a
 set +a
 
 started=$SECONDS
+mkdir -p "$WINEPREFIX"
 wineserver --persistent
 wineboot --init
 wine cmd /c exit 0 || { echo "Wine runs but cannot start a program in its new prefix" >&2; exit 1; }

@@ -16,7 +16,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: quarvine-host [--string-size N] [--var NAME=VALUE]... MODULE SCRIPT SECTION-OR-FUNCTION\n";
+    "usage: quarvine-host [--string-size N] [--var NAME=VALUE]... [--env NAME=VALUE]... MODULE SCRIPT "
+    "SECTION-OR-FUNCTION\n";
 const char kPluginPrefix[] = "Quarvine::";
 const int kDefaultStringSize = 1024;
 const int kLargestStringSize = 1 << 20;
@@ -27,7 +28,8 @@ const int kUnloadMessage = 0;
 
 struct Options {
     int stringSize = kDefaultStringSize;
-    std::vector<std::string> variables;  // NAME=VALUE
+    std::vector<std::string> variables;    // NAME=VALUE
+    std::vector<std::string> environment;  // NAME=VALUE
     std::vector<std::string> positional;
 };
 
@@ -65,6 +67,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.stringSize = static_cast<int>(size);
         } else if (argument == "--var" && i + 1 < argc && strchr(argv[i + 1], '=')) {
             options.variables.push_back(argv[++i]);
+        } else if (argument == "--env" && i + 1 < argc && strchr(argv[i + 1] + 1, '=')) {
+            options.environment.push_back(argv[++i]);
         } else {
             options.positional.push_back(argument);
         }
@@ -195,6 +199,11 @@ int main(int argc, char** argv)
     for (const std::string& assignment : options.variables) {
         size_t equals = assignment.find('=');
         variables.Set(assignment.substr(0, equals), assignment.substr(equals + 1));
+    }
+
+    for (const std::string& assignment : options.environment) {
+        size_t equals = assignment.find('=', 1);
+        SetProcessVariable(assignment.substr(0, equals), assignment.substr(equals + 1));
     }
 
     // Left loaded until the process ends: the module's objects live that long.

@@ -1,5 +1,6 @@
-// The plug-in module as the host loads it and finds its commands, and the
-// host's output: the part of the host that differs between Linux and Windows.
+// The plug-in module as the host loads it and finds its commands, the
+// host's output and its environment: the part of the host that differs
+// between Linux and Windows.
 #pragma once
 
 #include <string>
@@ -14,3 +15,6 @@ HostCommand FindPluginCommand(void* module, const std::string& name);
 
 // Standard output carries exactly the bytes written, line ends included.
 void UseBinaryOutput();
+
+// Sets a variable of the process's environment, where the module reads it.
+void SetProcessVariable(const std::string& name, const std::string& value);

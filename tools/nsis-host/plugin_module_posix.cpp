@@ -1,6 +1,7 @@
 #include "tools/nsis-host/plugin_module.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 void* LoadPluginModule(const std::string& path, std::string& error)
 {
@@ -19,4 +20,9 @@ HostCommand FindPluginCommand(void* module, const std::string& name)
 
 void UseBinaryOutput()
 {
+}
+
+void SetProcessVariable(const std::string& name, const std::string& value)
+{
+    setenv(name.c_str(), value.c_str(), 1);
 }

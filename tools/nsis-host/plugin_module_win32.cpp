@@ -25,6 +25,12 @@ void UseBinaryOutput()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void SetProcessVariable(const std::string& name, const std::string& value)
+{
+    SetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(FromUtf8(name).c_str()),
+                            reinterpret_cast<const wchar_t*>(FromUtf8(value).c_str()));
+}
+
 std::string ToUtf8(const char16_t* text)
 {
     const wchar_t* wide = reinterpret_cast<const wchar_t*>(text);

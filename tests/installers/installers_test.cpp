@@ -1,0 +1,146 @@
+// Real installers, compiled by makensis against the DLL just built and run
+// silently under Wine, the uninstaller after the installer that wrote it.
+// Each is checked by the exact lines a debugger receives, the reports the
+// upload library got, the registry, userdata.ini and the exit codes.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <fstream>
+#include <regex>
+
+#include "tests/support/child_process.h"
+#include "tests/support/debug_lines.h"
+#include "tests/support/installer_machine.h"
+#include "tests/support/wine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+typedef std::vector<std::string> Lines;
+
+const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
+const char kTemporaryCopy[] = "@copy";  // the path of the uninstaller's temporary copy of itself
+
+class Installers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(UserDataFolder());
+        m_machine.PutUploadLibrary(m_machine.InstallerFolder());
+    }
+
+    static fs::path UserDataFolder() { return WineRoamingFolder() / "Vestrel"; }
+    std::string AppFolder() const { return WindowsPath(m_machine.Root() / "app"); }
+
+    // Compiles script into the installer's folder; the installer's path.
+    fs::path Compile(const fs::path& script, const std::string& outFile) const
+    {
+        ChildProcess makensis;
+        makensis.arguments = {"makensis", "-WX", "-V2", "-NOCD",
+                              "-X!addplugindir /x86-unicode \"" + WindowsBuildFile(".").string() + "\"",
+                              script.string()};
+        makensis.currentFolder = m_machine.InstallerFolder();
+        EXPECT_EQ(::Run(makensis), 0) << script;
+        return m_machine.InstallerFolder() / outFile;
+    }
+
+    // Lines as expected, with the installer's own path and the temporary
+    // copy's (any ~nsu folder) in place of their marks.
+    void ExpectLines(const Lines& actual, const Lines& expected, const fs::path& installer) const
+    {
+        ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i] == kTemporaryCopy)
+                EXPECT_TRUE(std::regex_search(actual[i], std::regex(R"(\\~nsu[^\\]*\.tmp\\[^\\]+\.exe$)")))
+                    << actual[i];
+            else
+                EXPECT_EQ(actual[i], expected[i] == "@installer" ? WindowsPath(installer) : expected[i]);
+        }
+    }
+
+    Lines Report(const char* kind, const char* current, const char* next, const char* value, const char* text) const
+    {
+        return {kind, "8", current, m_machine.Today(), "0", next, value, text, ""};
+    }
+
+    InstallerMachine m_machine;
+};
+
+TEST_F(Installers, TheExampleInstallsAndUninstalls)
+{
+    const fs::path installer = Compile(QUARVINE_EXAMPLE_PATH, "VestrelSetup.exe");
+
+    InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
+
+    EXPECT_EQ(install.exitStatus, 0);
+    ExpectLines(install.debugLines,
+                {kInit, "SetCurrVersion", kMarker, "@installer", "2.1.0.5SetNewVersion", "1@@UploadStatistics@@",
+                 kSuccess, kMarker, AppFolder(), "2@@UploadStatistics@@", kSuccess},
+                installer);
+    EXPECT_EQ(ReadMachineText(kVersionKey, "Version"), "2.1.0.5");
+    // The first report rolled the record of user 0 over to today.
+    std::ifstream file(UserDataFolder() / "userdata" / "userdata.ini", std::ios::binary);
+    const std::string record((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    time_t now = time(nullptr);
+    struct tm today;
+    gmtime_r(&now, &today);
+    EXPECT_NE(record.find("[0]"), std::string::npos) << record;
+    EXPECT_NE(record.find("Day=" + std::to_string(today.tm_mday)), std::string::npos) << record;
+    EXPECT_NE(record.find("Year=" + std::to_string(today.tm_year)), std::string::npos) << record;
+    EXPECT_NE(record.find("UseTime=0"), std::string::npos) << record;
+
+    const fs::path uninstaller = m_machine.Root() / "app" / "Uninstall.exe";
+    InstallerRun uninstall = m_machine.RunProgram(uninstaller, {"/S"});
+
+    EXPECT_EQ(uninstall.exitStatus, 0);
+    ExpectLines(uninstall.debugLines,
+                {kInit, "2.1.0.5SetCurrVersion", kMarker, kTemporaryCopy, "SetNewVersion", kMarker, AppFolder(),
+                 "1@@UploadUninstallStart@@manual", kSuccess, "4@@UploadStatistics@@", kSuccess},
+                uninstaller);
+    EXPECT_EQ(ReadMachineText(kVersionKey, "Version"), "");
+    EXPECT_EQ(m_machine.Reports(),
+              (std::vector<Lines>{Report("1", "", "2.1.0.5", "0", ""), Report("2", "", "2.1.0.5", "0", ""),
+                                  Report("3", "2.1.0.5", "", "1", "manual"), Report("4", "2.1.0.5", "", "0", "")}));
+}
+
+TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
+{
+    m_machine.SetInstalledVersion(std::string("2\0.\0000\0.\0000\0.\0009\0\0\0", 16));
+    const fs::path installer = Compile(QUARVINE_SCENARIOS "/Versions.nsi", "Versions.exe");
+
+    InstallerRun run = m_machine.RunProgram(installer, {"/S"});
+
+    // 9 would say the entry below the arguments was taken.
+    EXPECT_EQ(run.exitStatus, 0);
+    ExpectLines(run.debugLines,
+                {kInit, kMarker, "@installer", "7@@UploadUninstallStart@@kept apart", kSuccess,
+                 "1@@UploadStatistics@@", kSuccess},
+                installer);
+    EXPECT_EQ(m_machine.Reports(), (std::vector<Lines>{Report("3", "2.0.0.9", "", "7", "kept apart"),
+                                                       Report("1", "2.0.0.9", "", "0", "")}));
+}
+
+TEST_F(Installers, ReportFromOnInitAndUnOnInit)
+{
+    const fs::path installer = Compile(QUARVINE_SCENARIOS "/OnInit.nsi", "OnInit.exe");
+
+    InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
+    const fs::path uninstaller = m_machine.Root() / "app" / "Uninstall.exe";
+    InstallerRun uninstall = m_machine.RunProgram(uninstaller, {"/S"});
+
+    EXPECT_EQ(install.exitStatus, 0);
+    ExpectLines(install.debugLines,
+                {kInit, "3.0SetNewVersion", kMarker, "@installer", "11@@UploadStatistics@@", kSuccess,
+                 "12@@UploadStatistics@@", kSuccess},
+                installer);
+    EXPECT_EQ(uninstall.exitStatus, 0);
+    ExpectLines(uninstall.debugLines,
+                {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "2@@UploadUninstallStart@@from un.onInit",
+                 kSuccess},
+                uninstaller);
+    EXPECT_EQ(m_machine.Reports(), (std::vector<Lines>{Report("11", "", "3.0", "0", ""),
+                                                       Report("12", "", "3.0", "0", ""),
+                                                       Report("3", "", "", "2", "from un.onInit")}));
+}
+
+}  // namespace
