@@ -1,0 +1,135 @@
+// The daily record as installers leave it: each case is a fresh installer
+// run that reports once, checked by the bytes of userdata.ini and the user
+// id the report carried. Cases that need a set clock run natively alone:
+// under Wine the machine's own clock decides the date.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "tests/support/installer_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUntouched[] = "@untouched";  // the file is as the case left it
+const char kNoFile[] = "@none";          // there is no file
+
+struct RecordCase {
+    const char* name;
+    std::function<void(InstallerMachine&)> prepare;
+    const char* before;  // the file's content before the run, or kNoFile
+    std::string after;   // its content after, kUntouched or kNoFile; @DATE@ stands for today's record keys
+    const char* userId;
+};
+
+fs::path DataFile(const InstallerMachine& machine)
+{
+    return machine.RoamingFolder() / "Vestrel" / "userdata" / "userdata.ini";
+}
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Today's date keys as the record holds them (month 0-11, years since 1900),
+// each followed by a line end; the month is absent in January, as it reads 0.
+std::string DateKeys(const std::string& today, bool withJanuary)
+{
+    const int year = std::stoi(today.substr(0, 4)) - 1900;
+    const int month = std::stoi(today.substr(5, 2)) - 1;
+    const int day = std::stoi(today.substr(8, 2));
+    std::string keys = "Day=" + std::to_string(day) + "\r\n";
+    if (month != 0 || withJanuary)
+        keys += "Month=" + std::to_string(month) + "\r\n";
+    return keys + "Year=" + std::to_string(year) + "\r\n";
+}
+
+std::string Replace(std::string text, const std::string& mark, const std::string& value)
+{
+    for (size_t at; (at = text.find(mark)) != std::string::npos;)
+        text.replace(at, mark.size(), value);
+    return text;
+}
+
+void RunCases(const std::vector<RecordCase>& cases)
+{
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerMachine machine;
+        machine.PutUploadLibrary(machine.InstallerFolder());
+        c.prepare(machine);
+        std::string before = Replace(c.before, "@DATE@", DateKeys(machine.Today(), true));
+        if (before != kNoFile) {
+            fs::create_directories(DataFile(machine).parent_path());
+            std::ofstream(DataFile(machine), std::ios::binary) << before;
+        }
+
+        InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
+
+        EXPECT_EQ(run.exitStatus, 0);
+        const std::string after = c.after == kUntouched ? before
+                                  : c.after == kNoFile  ? std::string()
+                                                        : Replace(c.after, "@DATE@", DateKeys(machine.Today(), false));
+        EXPECT_EQ(fs::exists(DataFile(machine)), c.after != kNoFile);
+        EXPECT_EQ(Bytes(DataFile(machine)), after);
+        const auto reports = machine.Reports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].at(4), c.userId);
+    }
+}
+
+const auto kNothing = [](InstallerMachine&) {};
+
+TEST(UserDataRuns, RollTheRecordOverOnceAndOnlyWhenTheDayChanged)
+{
+    RunCases({
+        {"first run without the file: user 0, the date keys and both counters", kNothing, kNoFile,
+         "[0]\r\n@DATE@UseTime=0\r\nViewPicNums=0\r\n", "0"},
+        {"same day: nothing written", kNothing,
+         "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=35\r\nViewPicNums=12\r\n", kUntouched, "42"},
+        {"a new day: the date keys and counters are replaced in place", kNothing,
+         "[LumoraUserData]\r\nUserId=42\r\n[42]\r\nDay=1\r\nMonth=0\r\nYear=100\r\nUseTime=35\r\nViewPicNums=12\r\n",
+         "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=0\r\nViewPicNums=0\r\n", "42"},
+        {"a negative user id names a section that begins with a minus sign", kNothing,
+         "[LumoraUserData]\r\nUserId=-7\r\n[-7]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "-7"},
+        {"a hexadecimal user id reads as its value", kNothing,
+         "[LumoraUserData]\r\nUserId=0x10\r\n[16]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "16"},
+    });
+}
+
+TEST(UserDataRuns, WithoutTheDataFolderNothingIsWrittenAndTheUserIsZero)
+{
+    RunCases({
+        {"no roaming folder: nothing is created",
+         [](InstallerMachine& m) { fs::remove_all(m.RoamingFolder()); }, kNoFile, kNoFile, "0"},
+        {"a plain file in place of the data folder",
+         [](InstallerMachine& m) { std::ofstream(m.RoamingFolder() / "Vestrel") << "in the way"; }, kNoFile,
+         kNoFile, "0"},
+    });
+    InstallerMachine machine;
+    machine.PutUploadLibrary(machine.InstallerFolder());
+    machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
+    EXPECT_TRUE(fs::is_directory(machine.RoamingFolder() / "Vestrel" / "userdata")) << "both folders are made";
+}
+
+// Native only: the stand-in's clock is set, where Wine keeps the machine's.
+TEST(UserDataRuns, NativeOnly_TheYearTurnsAtLocalMidnight)
+{
+    // 2026-12-31 22:30 UTC is 1 January 2027 three hours east.
+    RunCases({
+        {"31 December to 1 January: every date key, the month as 0",
+         [](InstallerMachine& m) {
+             m.SetEnvironment("QUARVINE_CLOCK", "1798756200");
+             m.SetEnvironment("TZ", "EAST-3");
+         },
+         "[0]\r\nDay=31\r\nMonth=11\r\nYear=126\r\nUseTime=5\r\nViewPicNums=6\r\n",
+         "[0]\r\nDay=1\r\nMonth=0\r\nYear=127\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
+    });
+}
+
+}  // namespace
