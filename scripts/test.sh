@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Every test: the module on the Linux stand-in (64-bit, then 32-bit under
-# qemu-i386, then under AddressSanitizer and UndefinedBehaviorSanitizer), a
-# short run of each fuzzer, and the checks on the built Quarvine.dll (with
-# its size against the budget) and on the example compiled with makensis.
+# Every test: the checks on the built Quarvine.dll (with its size against the
+# budget) and on the installers makensis compiles; the module on the Linux
+# stand-in, and the same installer runs on the real DLL under Wine (skipped,
+# with the reason, where Wine cannot run); then 32-bit under qemu-i386, under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-for workflow in native native32 sanitize fuzz windows; do
+# The Windows build comes first: the native tests run it under Wine.
+for workflow in windows native native32 sanitize fuzz; do
     cmake --workflow --preset "$workflow"
 done
