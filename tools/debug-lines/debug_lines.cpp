@@ -12,6 +12,10 @@ namespace {
 
 const int kCrashed = 3;
 const int kCannotStart = 4;
+// What OutputDebugStringW raises first, with the text's length (terminator
+// included) and address; a debugger that handles it gets the exact UTF-16,
+// and the process then sends no converted copy.
+const DWORD kWideDebugString = 0x4001000A;
 
 void WriteUtf8(HANDLE out, const std::wstring& text)
 {
@@ -26,14 +30,13 @@ void WriteUtf8(HANDLE out, const std::wstring& text)
 
 // The text of one debugger line, as the debuggee wrote it: UTF-16 when it
 // says so, otherwise in the ANSI code page. The count includes the terminator.
-std::wstring ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info)
+std::wstring ReadDebugString(HANDLE process, const void* address, SIZE_T units, bool unicode)
 {
-    const SIZE_T units = info.nDebugStringLength;
-    const SIZE_T unitSize = info.fUnicode ? sizeof(WCHAR) : 1;
+    const SIZE_T unitSize = unicode ? sizeof(WCHAR) : 1;
     std::vector<char> bytes(units * unitSize + sizeof(WCHAR), 0);
     SIZE_T read = 0;
-    ReadProcessMemory(process, info.lpDebugStringData, bytes.data(), units * unitSize, &read);
-    if (info.fUnicode)
+    ReadProcessMemory(process, address, bytes.data(), units * unitSize, &read);
+    if (unicode)
         return std::wstring(reinterpret_cast<const WCHAR*>(bytes.data()));
     int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), -1, nullptr, 0);
     std::wstring text(length > 0 ? length : 1, L'\0');
@@ -71,6 +74,12 @@ int main()
     }
 
     std::vector<std::pair<DWORD, HANDLE>> processes;
+    auto processOf = [&processes](DWORD id) {
+        for (const auto& process : processes)
+            if (process.first == id)
+                return process.second;
+        return HANDLE(nullptr);
+    };
     DWORD exitCode = 0;
     bool crashed = false;
     do {
@@ -89,14 +98,19 @@ int main()
                 CloseHandle(event.u.LoadDll.hFile);
             break;
         case OUTPUT_DEBUG_STRING_EVENT:
-            for (const auto& process : processes)
-                if (process.first == event.dwProcessId)
-                    WriteUtf8(out, ReadDebugString(process.second, event.u.DebugString));
+            WriteUtf8(out, ReadDebugString(processOf(event.dwProcessId), event.u.DebugString.lpDebugStringData,
+                                           event.u.DebugString.nDebugStringLength, event.u.DebugString.fUnicode));
             break;
         case EXCEPTION_DEBUG_EVENT: {
             const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
             if (record.ExceptionCode == EXCEPTION_BREAKPOINT && event.u.Exception.dwFirstChance)
                 break;
+            if (record.ExceptionCode == kWideDebugString && record.NumberParameters >= 2) {
+                WriteUtf8(out, ReadDebugString(processOf(event.dwProcessId),
+                                               reinterpret_cast<const void*>(record.ExceptionInformation[1]),
+                                               record.ExceptionInformation[0], true));
+                break;
+            }
             continueStatus = DBG_EXCEPTION_NOT_HANDLED;
             if (!event.u.Exception.dwFirstChance) {
                 WCHAR text[96];
