@@ -125,7 +125,7 @@ public:
             return;
         const std::string reason = WineUnavailableReason();
         if (!reason.empty())
-            GTEST_SKIP() << reason;
+            GTEST_SKIP() << "Wine tests skipped: " << reason;
     }
 };
 

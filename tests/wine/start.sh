@@ -15,6 +15,9 @@ unavailable() {
 }
 
 command -v wine >/dev/null || unavailable "Wine is not installed (scripts/install-deps.sh installs it)"
+# An emulator registered for 32-bit programs runs Wine too, minutes a process.
+grep -qs 'interpreter .*qemu-i386' /proc/sys/fs/binfmt_misc/* &&
+    unavailable "this machine runs 32-bit programs only through qemu's emulation, far too slow for Wine"
 wine --version >/dev/null 2>&1 ||
     unavailable "this machine cannot run 32-bit programs: its kernel has 32-bit support off and no emulator is registered for them"
 
