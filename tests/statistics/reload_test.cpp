@@ -1,0 +1,127 @@
+// RefreshUploadStatistics loads only from a full path. Each case is a fresh
+// installer with no upload library beside it and a good one planted
+// wherever the directory text, read relative, would lead: the installer's
+// folder and the current folder, the first two of the library search. A
+// planted copy that loaded would take the report.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/support/debug_lines.h"
+#include "tests/support/installer_machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Without its drive, the same folder on the current drive: "\tmp\x".
+std::string WithoutDrive(const std::string& path)
+{
+    return path.size() > 1 && path[1] == ':' ? path.substr(2) : path;
+}
+
+// "C:x" names x in the current folder of drive C: take the current folder's own drive.
+std::string DriveRelative(const fs::path& current)
+{
+    const std::string path = WindowsPath(current);
+    return (path.size() > 1 && path[1] == ':' ? path.substr(0, 2) : "C:") + "x";
+}
+
+struct ReloadCase {
+    const char* name;
+    // Plants libraries on the machine, whose current folder is given, and
+    // gives the directory text.
+    std::function<std::string(InstallerMachine&, const fs::path&)> prepare;
+    const char* outcome;
+};
+
+TEST(Reload, LoadsOnlyFromAFullPath)
+{
+    const ReloadCase cases[] = {
+        {"an empty text",
+         [](InstallerMachine& m, const fs::path& current) {
+             m.PutUploadLibrary(current);
+             return std::string();
+         },
+         kNotExist},
+        {"a folder name",
+         [](InstallerMachine& m, const fs::path& current) {
+             m.PutUploadLibrary(current / "planted");
+             m.PutUploadLibrary(m.InstallerFolder() / "planted");
+             return std::string("planted");
+         },
+         kNotExist},
+        // The append drops a leading "..\": what is left reads from the root
+        // or from the current folder.
+        {"a path up from the current folder",
+         [](InstallerMachine& m, const fs::path& current) {
+             const fs::path up = m.Root() / "up";
+             for (const fs::path& folder : {up, current / up.relative_path(), m.Root() / up.relative_path()})
+                 m.PutUploadLibrary(folder);
+             return "..\\" + WithoutDrive(WindowsPath(up)).substr(1);
+         },
+         kNotExist},
+        {"a path relative to the current folder of a drive",
+         [](InstallerMachine& m, const fs::path& current) {
+             m.PutUploadLibrary(current / "x");
+             return DriveRelative(current);
+         },
+         kNotExist},
+        {"a path from the root of the current drive",
+         [](InstallerMachine& m, const fs::path&) {
+             m.PutUploadLibrary(m.Root() / "rooted");
+             return WithoutDrive(WindowsPath(m.Root() / "rooted"));
+         },
+         kNotExist},
+        {"a relative path with a folder",
+         [](InstallerMachine& m, const fs::path& current) {
+             m.PutUploadLibrary(current / "x" / "y");
+             m.PutUploadLibrary(m.InstallerFolder() / "x" / "y");
+             return std::string("x\\y");
+         },
+         kNotExist},
+        {"a full path with a drive",
+         [](InstallerMachine& m, const fs::path&) {
+             m.PutUploadLibrary(m.Root() / "upload");
+             return WindowsPath(m.Root() / "upload");
+         },
+         kSuccess},
+    };
+    for (const ReloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerMachine machine;
+        const fs::path current = machine.Root() / "current";
+        fs::create_directories(current);
+        machine.SetCurrentFolder(current);
+        const std::string directory = c.prepare(machine, current);
+
+        InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::RefreshUploadStatistics \"" + directory + "\"",
+                                        "Quarvine::UploadStatistics 9"});
+
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.debugLines, (std::vector<std::string>{kInit, kMarker, machine.InstallerPath(), kMarker,
+                                                            directory, "9@@UploadStatistics@@", c.outcome}));
+        EXPECT_EQ(machine.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
+    }
+}
+
+// A refused directory leaves the library found beside the installer bound,
+// with a copy without the entry where the text would lead.
+TEST(Reload, ARefusedDirectoryKeepsTheBinding)
+{
+    InstallerMachine machine;
+    machine.PutUploadLibrary(machine.InstallerFolder());
+    const fs::path current = machine.Root() / "current";
+    machine.PutLibraryWithoutEntry(current / "planted");
+    machine.PutLibraryWithoutEntry(machine.InstallerFolder() / "planted");
+    machine.SetCurrentFolder(current);
+
+    InstallerRun run = machine.Run(
+        {"Quarvine::Init", "Quarvine::RefreshUploadStatistics planted", "Quarvine::UploadStatistics 9"});
+
+    EXPECT_EQ(run.debugLines, (std::vector<std::string>{kInit, kMarker, machine.InstallerPath(), kMarker, "planted",
+                                                        "9@@UploadStatistics@@", kSuccess}));
+    EXPECT_EQ(machine.Reports().size(), 1u);
+}
+
+}  // namespace
