@@ -2,7 +2,7 @@
 // Windows form, with the length limits of Windows without long-path support.
 #include <sys/stat.h>
 
-#include "platform/standin/utf16.h"
+#include "platform/standin/host_paths.h"
 
 namespace {
 
@@ -15,13 +15,22 @@ const int kLongestNewFolder = MAX_PATH - 12 - 1;
 
 extern "C" {
 
+// A file or folder with no write bit at all is read-only; a name that
+// starts with '.' is hidden. Pipes and devices have no attributes.
 DWORD WINAPI GetFileAttributesW(LPCWSTR path)
 {
     int length = lstrlenW(path);
+    std::string host;
     struct stat info;
-    if (length == 0 || length > kLongestPath || stat(ToHostPath(path).c_str(), &info) != 0)
+    if (length > kLongestPath || !ToHostPath(path, host) || stat(host.c_str(), &info) != 0 ||
+        !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
         return INVALID_FILE_ATTRIBUTES;
-    return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (!(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (host.size() > 1 && host[host.rfind('/', host.size() - 2) + 1] == '.')
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    return attributes;
 }
 
 // Creates the last folder of the path only; fails when its parent is
@@ -29,7 +38,8 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR path)
 BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
 {
     int length = lstrlenW(path);
-    return length > 0 && length <= kLongestNewFolder && mkdir(ToHostPath(path).c_str(), 0777) == 0;
+    std::string host;
+    return length <= kLongestNewFolder && ToHostPath(path, host) && mkdir(host.c_str(), 0777) == 0;
 }
 
 }

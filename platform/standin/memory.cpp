@@ -1,21 +1,112 @@
-// Global and heap memory: calloc and free, so a host written in C pushes
-// entries with calloc and releases what it pops with free.
+// Global and heap memory over malloc. Blocks are zeroed only when asked, and
+// each carries at its end the family that made it, so that a block freed by
+// the wrong call stops the process with a message where Windows would
+// corrupt its heap. A movable block's handle lies in memory that cannot be
+// touched, so using it as an address faults.
+#include <malloc.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/standin/testing.h"
 #include "platform/standin/windows.h"
 
 namespace {
 
-int g_failingAllocations = 0;
+const uint32_t kGlobal = 0x424F4C47;  // "GLOB"
+const uint32_t kHeap = 0x50414548;    // "HEAP"
+const unsigned char kUnset = 0xCD;    // what a block not zeroed holds
+const size_t kHandles = 4096;
 
-void* Allocate(SIZE_T bytes)
+struct Tag {
+    uint32_t family;
+    uint32_t check;  // the family mixed with the block's address, so a stray copy does not pass
+};
+
+int g_failingAllocations = 0;
+HANDLE* g_handleBlocks = nullptr;  // the block behind each movable handle
+char* g_handleSpace = nullptr;     // as many inaccessible bytes as handles
+
+[[noreturn]] void Fail(const char* message)
+{
+    ssize_t written = write(STDERR_FILENO, message, strlen(message));
+    (void)written;
+    abort();
+}
+
+size_t TagOffset(void* block)
+{
+    return malloc_usable_size(block) - sizeof(Tag);
+}
+
+void SetTag(void* block, uint32_t family)
+{
+    Tag tag = {family, family ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block))};
+    memcpy(static_cast<char*>(block) + TagOffset(block), &tag, sizeof tag);
+}
+
+// The family that made the block, or 0 for a block of plain malloc.
+uint32_t FamilyOf(void* block)
+{
+    if (malloc_usable_size(block) < sizeof(Tag))
+        return 0;
+    Tag tag;
+    memcpy(&tag, static_cast<char*>(block) + TagOffset(block), sizeof tag);
+    bool ours = tag.check == (tag.family ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)));
+    return ours ? tag.family : 0;
+}
+
+void Release(void* block)
+{
+    SetTag(block, 0);
+    free(block);
+}
+
+void* Allocate(SIZE_T bytes, bool zeroed, uint32_t family)
 {
     if (g_failingAllocations > 0) {
         --g_failingAllocations;
         return nullptr;
     }
-    return calloc(1, bytes ? bytes : 1);
+    if (bytes > static_cast<SIZE_T>(-1) - sizeof(Tag))
+        return nullptr;
+    void* block = malloc(bytes + sizeof(Tag));
+    if (!block)
+        return nullptr;
+    memset(block, zeroed ? 0 : kUnset, TagOffset(block));
+    SetTag(block, family);
+    return block;
+}
+
+// The slot of a movable handle, or -1 for any other value.
+long HandleSlot(HGLOBAL handle)
+{
+    char* at = static_cast<char*>(handle);
+    return g_handleSpace && at >= g_handleSpace && at < g_handleSpace + kHandles ? at - g_handleSpace : -1;
+}
+
+HGLOBAL NewHandle(void* block)
+{
+    if (!g_handleSpace) {
+        void* space = mmap(nullptr, kHandles, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* blocks = calloc(kHandles, sizeof(HANDLE));
+        if (space == MAP_FAILED || !blocks) {
+            if (space != MAP_FAILED)
+                munmap(space, kHandles);
+            free(blocks);
+            return nullptr;
+        }
+        g_handleSpace = static_cast<char*>(space);
+        g_handleBlocks = static_cast<HANDLE*>(blocks);
+    }
+    for (size_t slot = 0; slot < kHandles; ++slot) {
+        if (!g_handleBlocks[slot]) {
+            g_handleBlocks[slot] = block;
+            return g_handleSpace + slot;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -27,14 +118,33 @@ void FailNextAllocations(int count)
 
 extern "C" {
 
-HGLOBAL WINAPI GlobalAlloc(UINT, SIZE_T bytes)
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes)
 {
-    return Allocate(bytes);
+    void* block = Allocate(bytes, flags & GMEM_ZEROINIT, kGlobal);
+    if (!block || !(flags & GMEM_MOVEABLE))
+        return block;
+    HGLOBAL handle = NewHandle(block);
+    if (!handle)
+        Release(block);
+    return handle;
 }
 
+// Null once freed, as on Windows.
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory)
 {
-    free(memory);
+    long slot = HandleSlot(memory);
+    if (slot >= 0) {
+        if (!g_handleBlocks[slot])
+            Fail("GlobalFree: a movable handle freed twice\n");
+        Release(g_handleBlocks[slot]);
+        g_handleBlocks[slot] = nullptr;
+    } else if (memory) {
+        if (FamilyOf(memory) == kHeap)
+            Fail("GlobalFree: a block from HeapAlloc\n");
+        if (FamilyOf(memory) != kGlobal)
+            Fail("GlobalFree: not a block from GlobalAlloc\n");
+        Release(memory);
+    }
     return nullptr;
 }
 
@@ -44,14 +154,22 @@ HANDLE WINAPI GetProcessHeap()
     return &heap;
 }
 
-LPVOID WINAPI HeapAlloc(HANDLE, DWORD, SIZE_T bytes)
+LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 {
-    return Allocate(bytes);
+    return heap == GetProcessHeap() ? Allocate(bytes, flags & HEAP_ZERO_MEMORY, kHeap) : nullptr;
 }
 
-BOOL WINAPI HeapFree(HANDLE, DWORD, LPVOID memory)
+BOOL WINAPI HeapFree(HANDLE heap, DWORD, LPVOID memory)
 {
-    free(memory);
+    if (heap != GetProcessHeap())
+        Fail("HeapFree: not a heap of this process\n");
+    if (!memory)
+        return TRUE;
+    if (HandleSlot(memory) >= 0 || FamilyOf(memory) == kGlobal)
+        Fail("HeapFree: a block from GlobalAlloc\n");
+    if (FamilyOf(memory) != kHeap)
+        Fail("HeapFree: not a block from HeapAlloc\n");
+    Release(memory);
     return TRUE;
 }
 

@@ -1,12 +1,17 @@
 #include "platform/standin/profile_text.h"
 
+#include <string.h>
+
 #include "platform/standin/utf16.h"
 
 namespace {
 
+// The byte order marks the profile calls know, by encoding.
+const char* const kByteOrderMarks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+
 bool IsBlank(char16_t c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == 0x1A;
 }
 
 char16_t UpperAscii(char16_t c)
@@ -14,142 +19,138 @@ char16_t UpperAscii(char16_t c)
     return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
 }
 
-// A name asked for, without the blanks around it, as Windows looks it up.
-std::u16string TrimmedName(LPCWSTR name)
+bool SameName(const std::u16string& a, const std::u16string& b)
 {
-    std::u16string text(name);
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::u16string TrimmedStart(const std::u16string& text)
+{
     size_t first = 0;
     while (first < text.size() && IsBlank(text[first]))
         ++first;
-    size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
+    return text.substr(first);
 }
+
+std::u16string Trimmed(const std::u16string& text)
+{
+    std::u16string trimmed = TrimmedStart(text);
+    size_t last = trimmed.size();
+    while (last > 0 && IsBlank(trimmed[last - 1]))
+        --last;
+    return trimmed.substr(0, last);
+}
+
 
 }  // namespace
 
-ProfileText::ProfileText(std::string bytes)
-    : m_bytes(std::move(bytes)),
-      m_start(m_bytes.compare(0, 2, "\xFF\xFE") == 0 ? 2 : 0),
-      m_unitBytes(m_start ? 2 : 1),
-      m_units((m_bytes.size() - m_start) / m_unitBytes)
+ProfileText::ProfileText(std::string bytes) : m_bytes(std::move(bytes)), m_encoding(kBytes)
 {
+    for (Encoding encoding : {kUtf8, kUtf16Le, kUtf16Be})
+        if (m_bytes.compare(0, strlen(kByteOrderMarks[encoding]), kByteOrderMarks[encoding]) == 0)
+            m_encoding = encoding;
+    Parse();
 }
 
 bool ProfileText::Read(LPCWSTR section, LPCWSTR key, std::u16string& value) const
 {
-    Place place = Find(Units(TrimmedName(section).c_str()), Units(TrimmedName(key).c_str()));
-    if (!place.keyFound)
+    const size_t found = FindSection(Trimmed(Units(section)));
+    const size_t entry = found == kNone ? kNone : FindEntry(m_sections[found], Trimmed(Units(key)));
+    if (entry == kNone)
         return false;
-    Span span = place.value;
-    if (span.end - span.begin >= 2 && (At(span.begin) == '"' || At(span.begin) == '\'') &&
-        At(span.end - 1) == At(span.begin)) {
-        ++span.begin;
-        --span.end;
-    }
-    value.clear();
-    for (size_t i = span.begin; i < span.end; ++i)
-        value += At(i);
+    value = m_sections[found].entries[entry].value;
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        value = value.substr(1, value.size() - 2);
     return true;
 }
 
 void ProfileText::Write(LPCWSTR section, LPCWSTR key, LPCWSTR value)
 {
-    std::u16string sectionUnits = Units(TrimmedName(section).c_str());
-    std::u16string keyUnits = Units(TrimmedName(key).c_str());
-    Place place = Find(sectionUnits, keyUnits);
-    if (place.keyFound) {
-        Replace(place.value, Units(value));
+    const std::u16string sectionName = Trimmed(Units(section));
+    const std::u16string keyName = Trimmed(Units(key));
+    const std::u16string units = TrimmedStart(Units(value));
+    size_t found = FindSection(sectionName);
+    if (found == kNone) {
+        found = m_sections.size();
+        m_sections.push_back({sectionName, {}});
+    }
+    std::vector<Entry>& entries = m_sections[found].entries;
+    const size_t entry = FindEntry(m_sections[found], keyName);
+    if (entry != kNone && entries[entry].hasValue && entries[entry].value == units)
         return;
-    }
-    std::u16string lines = keyUnits + u'=' + Units(value) + LineBreak();
-    size_t at = place.sectionFound ? place.sectionEnd : m_units;
-    if (!place.sectionFound)
-        lines = u'[' + sectionUnits + u']' + LineBreak() + lines;
-    // The line before may have no line break of its own: the new lines then start with one.
-    if (at > 0 && At(at - 1) != '\n')
-        lines = LineBreak() + lines;
-    Replace({at, at}, lines);
+    if (entry != kNone)
+        entries[entry] = {entries[entry].name, units, true};
+    else
+        entries.push_back({keyName, units, true});
+    Serialize();
 }
 
-// One pass over the lines. A section header is '[' and the name up to the
-// line's last ']'; an entry is a line with '=', the key before the first one.
-// Only the first section of a name and the first key of a name count.
-ProfileText::Place ProfileText::Find(const std::u16string& section, const std::u16string& key) const
+// Lines end at CR or LF. A line that starts with '[' and holds a ']' is a
+// section header, its name up to the last ']'; any other line is an entry,
+// its name before the first '='. In UTF-16 an odd last byte is a unit of its own.
+void ProfileText::Parse()
 {
-    Place place = {false, false, {0, 0}, 0};
-    for (size_t begin = 0; begin < m_units;) {
-        size_t end = begin;
-        while (end < m_units && At(end) != '\n')
-            ++end;
-        size_t next = end < m_units ? end + 1 : end;
-        Span line = Trim({begin, end});
-        Span name = {0, 0};
-        if (IsHeader(line, name)) {
-            if (place.sectionFound)
-                break;
-            place.sectionFound = Equals(name, section);
-            place.sectionEnd = next;
-        } else if (place.sectionFound && line.begin < line.end) {
-            place.sectionEnd = next;
-            size_t equals = line.begin;
-            while (equals < line.end && At(equals) != '=')
-                ++equals;
-            if (equals < line.end && Equals(Trim({line.begin, equals}), key)) {
-                place.keyFound = true;
-                place.value = Trim({equals + 1, line.end});
-                break;
-            }
+    const bool wide = m_encoding == kUtf16Le || m_encoding == kUtf16Be;
+    std::u16string units;
+    for (size_t at = strlen(kByteOrderMarks[m_encoding]); at < m_bytes.size(); at += wide ? 2 : 1) {
+        const unsigned char first = m_bytes[at];
+        if (!wide || at + 1 == m_bytes.size()) {
+            units += first;
+            continue;
         }
-        begin = next;
+        const unsigned char second = m_bytes[at + 1];
+        units += static_cast<char16_t>(m_encoding == kUtf16Le ? first | second << 8 : first << 8 | second);
     }
-    return place;
-}
-
-bool ProfileText::IsHeader(Span line, Span& name) const
-{
-    if (line.begin == line.end || At(line.begin) != '[')
-        return false;
-    for (size_t close = line.end; close > line.begin + 1; --close) {
-        if (At(close - 1) == ']') {
-            name = Trim({line.begin + 1, close - 1});
-            return true;
+    m_sections.push_back({u"", {}});
+    for (size_t begin = 0; begin < units.size();) {
+        size_t end = units.find_first_of(u"\r\n", begin);
+        if (end == std::u16string::npos)
+            end = units.size();
+        const std::u16string line = Trimmed(units.substr(begin, end - begin));
+        begin = end + 1;
+        size_t close = line.rfind(']');
+        if (!line.empty() && line[0] == '[' && close != std::u16string::npos && close > 0) {
+            m_sections.push_back({Trimmed(line.substr(1, close - 1)), {}});
+        } else if (!line.empty()) {
+            size_t equals = line.find('=');
+            if (equals == std::u16string::npos)
+                m_sections.back().entries.push_back({line, u"", false});
+            else
+                m_sections.back().entries.push_back(
+                    {Trimmed(line.substr(0, equals)), TrimmedStart(line.substr(equals + 1)), true});
         }
     }
-    return false;
 }
 
-char16_t ProfileText::At(size_t unit) const
+// The first section of the name; "" names the lines before the first header only.
+size_t ProfileText::FindSection(const std::u16string& name) const
 {
-    size_t at = m_start + unit * m_unitBytes;
-    char16_t low = static_cast<unsigned char>(m_bytes[at]);
-    return m_unitBytes == 1 ? low : static_cast<char16_t>(low | static_cast<unsigned char>(m_bytes[at + 1]) << 8);
+    if (name.empty())
+        return 0;
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        if (SameName(m_sections[i].name, name))
+            return i;
+    return kNone;
 }
 
-ProfileText::Span ProfileText::Trim(Span span) const
+// The first entry of the name.
+size_t ProfileText::FindEntry(const Section& section, const std::u16string& name) const
 {
-    while (span.begin < span.end && IsBlank(At(span.begin)))
-        ++span.begin;
-    while (span.end > span.begin && IsBlank(At(span.end - 1)))
-        --span.end;
-    return span;
-}
-
-bool ProfileText::Equals(Span span, const std::u16string& name) const
-{
-    if (span.end - span.begin != name.size())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (UpperAscii(At(span.begin + i)) != UpperAscii(name[i]))
-            return false;
-    return true;
+    for (size_t i = 0; i < section.entries.size(); ++i)
+        if (SameName(section.entries[i].name, name))
+            return i;
+    return kNone;
 }
 
 // text in this file's code units.
 std::u16string ProfileText::Units(LPCWSTR text) const
 {
-    if (m_unitBytes == 2)
+    if (m_encoding == kUtf16Le || m_encoding == kUtf16Be)
         return text;
     std::u16string units;
     for (char c : ToUtf8(text))
@@ -157,23 +158,21 @@ std::u16string ProfileText::Units(LPCWSTR text) const
     return units;
 }
 
-// The file's own line break (that of its first line), CRLF for a file without one.
-std::u16string ProfileText::LineBreak() const
+void ProfileText::Serialize()
 {
-    for (size_t i = 0; i < m_units; ++i)
-        if (At(i) == '\n')
-            return i > 0 && At(i - 1) == '\r' ? u"\r\n" : u"\n";
-    return u"\r\n";
-}
-
-void ProfileText::Replace(Span span, const std::u16string& units)
-{
-    std::string bytes;
-    for (char16_t unit : units) {
-        bytes += static_cast<char>(unit & 0xFF);
-        if (m_unitBytes == 2)
-            bytes += static_cast<char>(unit >> 8);
+    std::u16string text;
+    for (const Section& section : m_sections) {
+        if (!section.name.empty())
+            text += u'[' + section.name + u"]\r\n";
+        for (const Entry& entry : section.entries)
+            text += entry.name + (entry.hasValue ? u'=' + entry.value : u"") + u"\r\n";
     }
-    m_bytes.replace(m_start + span.begin * m_unitBytes, (span.end - span.begin) * m_unitBytes, bytes);
-    m_units = m_units - (span.end - span.begin) + units.size();
+    m_bytes = kByteOrderMarks[m_encoding];
+    for (char16_t unit : text) {
+        if (m_encoding == kUtf16Be)
+            m_bytes += static_cast<char>(unit >> 8);
+        m_bytes += static_cast<char>(unit & 0xFF);
+        if (m_encoding == kUtf16Le)
+            m_bytes += static_cast<char>(unit >> 8);
+    }
 }

@@ -1,11 +1,15 @@
-// A profile (ini) file's text as the Windows profile calls see it. The bytes
-// stay as they were read and lines are found in place, so a write changes
-// only the one value (or adds one line, or one section at the end).
-// A file that begins with the UTF-16LE byte order mark is UTF-16LE; any other
-// is taken byte by byte, its names compared with the UTF-8 of the names asked for.
+// A profile (ini) file's text as the Windows profile calls see it: lines of
+// sections and keys, the blanks around names and values dropped, blank
+// lines passed over. A write that changes a value writes the whole text
+// anew in that form, every line ending in CRLF, as Windows writes it; a
+// write that changes nothing leaves the bytes as they were.
+// A file that begins with a byte order mark is UTF-16LE, UTF-16BE or UTF-8;
+// any other is taken byte by byte, its names compared with the UTF-8 of the
+// names asked for.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/standin/windows.h"
 
@@ -13,40 +17,42 @@ class ProfileText {
 public:
     explicit ProfileText(std::string bytes);
 
-    // The value of key in section, blanks and one pair of quotes around it
-    // dropped, as UTF-16 code units (single bytes in a byte file); false
-    // when the section or the key is missing.
+    // The value of key in section, one pair of quotes around it dropped, as
+    // UTF-16 code units (single bytes in a byte or UTF-8 file); false when the
+    // section or the key is missing. The section "" holds the keys before
+    // the first section.
     bool Read(LPCWSTR section, LPCWSTR key, std::u16string& value) const;
 
-    // Sets the value: a missing key goes at the end of its section, a
-    // missing section at the end of the file.
+    // Sets the value, without the blanks before it: a missing key goes at
+    // the end of its section, a missing section at the end of the file.
     void Write(LPCWSTR section, LPCWSTR key, LPCWSTR value);
 
     const std::string& Bytes() const { return m_bytes; }
 
 private:
-    struct Span {
-        size_t begin;
-        size_t end;
+    struct Entry {
+        std::u16string name;
+        std::u16string value;
+        bool hasValue;  // a line without '=' is a name alone
     };
-    struct Place {
-        bool sectionFound;
-        bool keyFound;
-        Span value;         // the key's value, without the blanks around it
-        size_t sectionEnd;  // after the section's last line that is not blank
+    // The first section holds the lines before any header. A section named
+    // "" is written without its header, as Windows writes it.
+    struct Section {
+        std::u16string name;
+        std::vector<Entry> entries;
     };
 
-    Place Find(const std::u16string& section, const std::u16string& key) const;
-    bool IsHeader(Span line, Span& name) const;
-    char16_t At(size_t unit) const;
-    Span Trim(Span span) const;
-    bool Equals(Span span, const std::u16string& name) const;
+    static const size_t kNone = static_cast<size_t>(-1);
+
+    void Parse();
+    size_t FindSection(const std::u16string& name) const;
+    size_t FindEntry(const Section& section, const std::u16string& name) const;
     std::u16string Units(LPCWSTR text) const;
-    std::u16string LineBreak() const;
-    void Replace(Span span, const std::u16string& units);
+    void Serialize();
+
+    enum Encoding { kBytes, kUtf8, kUtf16Le, kUtf16Be };
 
     std::string m_bytes;
-    size_t m_start;      // bytes before the first code unit: the byte order mark
-    size_t m_unitBytes;  // 2 for UTF-16LE, 1 otherwise
-    size_t m_units;      // whole code units; an odd last byte of UTF-16 is kept as it is
+    Encoding m_encoding;
+    std::vector<Section> m_sections;
 };

@@ -1,19 +1,85 @@
 // HKEY_LOCAL_MACHINE read from the folder named by QUARVINE_HKLM: a key is a
-// folder, a value is a file holding the value's raw bytes.
+// folder, a value is a file holding the value's raw bytes. Names match
+// regardless of letter case, as in the registry.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <unistd.h>
 
 #include "platform/standin/utf16.h"
 
 namespace {
 
-struct OpenKey {
-    std::string folder;
-};
+const DWORD kStringType = 1;  // REG_SZ
+
+char16_t UpperAscii(char16_t c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
+}
+
+bool SameName(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    return true;
+}
+
+// The entry of folder called name, a folder or not as asked; the exact name first.
+bool FindEntry(const std::string& folder, const std::u16string& name, bool wantFolder, std::string& path)
+{
+    struct stat info;
+    path = folder + '/' + ToUtf8(name.c_str());
+    if (!name.empty() && name.find('/') == std::u16string::npos && name != u"." && name != u".." &&
+        stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) ? wantFolder : S_ISREG(info.st_mode) && !wantFolder))
+        return true;
+    DIR* entries = opendir(folder.c_str());
+    bool found = false;
+    for (struct dirent* entry; !found && entries && (entry = readdir(entries));) {
+        path = folder + '/' + entry->d_name;
+        found = SameName(FromUtf8(entry->d_name), name) && strcmp(entry->d_name, ".") != 0 &&
+                strcmp(entry->d_name, "..") != 0 && stat(path.c_str(), &info) == 0 &&
+                (S_ISDIR(info.st_mode) ? wantFolder : S_ISREG(info.st_mode) && !wantFolder);
+    }
+    if (entries)
+        closedir(entries);
+    return found;
+}
+
+bool IsPredefined(HKEY key)
+{
+    uint32_t low = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
+    return low >= 0x80000000u && low < 0x80000010u;
+}
+
+// The folder a key handle stands for, none for the hives that are not kept;
+// a handle from RegOpenKeyExW holds its folder's path.
+const char* KeyFolder(HKEY key)
+{
+    const char* root = getenv("QUARVINE_HKLM");
+    if (key == HKEY_LOCAL_MACHINE)
+        return root && *root ? root : nullptr;
+    return IsPredefined(key) ? nullptr : reinterpret_cast<const char*>(key);
+}
+
+// Reads up to room bytes of the value file at the start of data; false when it cannot be read.
+bool ReadValue(int file, LPBYTE data, size_t room)
+{
+    for (size_t done = 0; done < room;) {
+        ssize_t got = pread(file, data + done, room - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -21,39 +87,75 @@ extern "C" {
 
 LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result)
 {
-    const char* root = getenv("QUARVINE_HKLM");
-    struct stat info;
-    if (key != HKEY_LOCAL_MACHINE || !root || !*root)
+    const char* root = KeyFolder(key);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    if (!root)
         return ERROR_FILE_NOT_FOUND;
-    std::string folder = std::string(root) + "/" + ToHostPath(subKey);
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return ERROR_FILE_NOT_FOUND;
-    *result = reinterpret_cast<HKEY>(new OpenKey{folder});
+    const std::u16string names = subKey ? subKey : u"";
+    if (!names.empty() && names[0] == '\\')
+        return ERROR_BAD_PATHNAME;
+    std::string folder = root;
+    for (size_t begin = 0; begin < names.size();) {
+        size_t end = names.find('\\', begin);
+        if (end == std::u16string::npos)
+            end = names.size();
+        if (end > begin && !FindEntry(folder, names.substr(begin, end - begin), true, folder))
+            return ERROR_FILE_NOT_FOUND;
+        begin = end + 1;
+    }
+    char* handle = strdup(folder.c_str());
+    if (!handle)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    *result = reinterpret_cast<HKEY>(handle);
     return ERROR_SUCCESS;
 }
 
+// A value that is not a plain file (a subkey of the same name, a pipe, a
+// device) is no value.
 LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    std::ifstream file(reinterpret_cast<OpenKey*>(key)->folder + "/" + ToUtf8(name), std::ios::binary);
-    if (!file)
+    const char* folder = KeyFolder(key);
+    std::string path;
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    if (!folder || !FindEntry(folder, name ? name : u"", false, path))
         return ERROR_FILE_NOT_FOUND;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (type)
-        *type = 1;
-    if (!size)
-        return data ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
-    DWORD room = *size;
-    *size = static_cast<DWORD>(bytes.size());
-    if (!data)
-        return ERROR_SUCCESS;
+    int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 0xFFFFFFFFLL) {
+        if (file >= 0)
+            close(file);
+        return ERROR_FILE_NOT_FOUND;
+    }
+    const DWORD bytes = static_cast<DWORD>(info.st_size);
+    const DWORD room = size ? *size : 0;
+    LSTATUS status = ERROR_SUCCESS;
     // Windows leaves a buffer that is too small partly written.
-    bytes.copy(reinterpret_cast<char*>(data), bytes.size() < room ? bytes.size() : room);
-    return bytes.size() <= room ? ERROR_SUCCESS : ERROR_MORE_DATA;
+    if (data && !ReadValue(file, data, bytes < room ? bytes : room))
+        status = ERROR_FILE_NOT_FOUND;
+    else if (data && bytes > room)
+        status = ERROR_MORE_DATA;
+    close(file);
+    if (status != ERROR_FILE_NOT_FOUND) {
+        if (type)
+            *type = kStringType;
+        if (size)
+            *size = bytes;
+    }
+    return status;
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY key)
 {
-    delete reinterpret_cast<OpenKey*>(key);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!IsPredefined(key))
+        free(key);
     return ERROR_SUCCESS;
 }
 

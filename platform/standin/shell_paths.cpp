@@ -1,4 +1,6 @@
 // The two shell path calls, with the results Windows gives for them.
+#include <string>
+
 #include "platform/standin/windows.h"
 
 namespace {
@@ -13,25 +15,45 @@ bool IsRelative(LPCWSTR path)
     return path[0] != '\\' && !(path[0] && path[1] == ':');
 }
 
-// Drops "." segments and folds ".." into the segment before it.
-void Canonicalize(LPWSTR path)
+// The part of the path that ".." never removes: "C:\", "C:", "\\server\" or "\".
+size_t RootLength(const std::u16string& path)
 {
-    LPWSTR out = path;
-    for (LPCWSTR in = path; *in;) {
-        bool segmentStart = in == path || in[-1] == '\\';
-        if (segmentStart && in[0] == '.' && (in[1] == '\\' || in[1] == 0)) {
-            in += in[1] ? 2 : 1;
-        } else if (segmentStart && in[0] == '.' && in[1] == '.' && (in[2] == '\\' || in[2] == 0)) {
-            in += in[2] ? 3 : 2;
-            if (out > path && out[-1] == '\\' && out - 1 > path)
-                --out;
-            while (out > path && out[-1] != '\\')
-                --out;
-        } else {
-            *out++ = *in++;
-        }
+    if (path.size() >= 2 && path[1] == ':')
+        return path.size() > 2 && path[2] == '\\' ? 3 : 2;
+    if (IsUnc(path.c_str())) {
+        size_t server = path.find('\\', 2);
+        return server == std::u16string::npos ? path.size() : server + 1;
     }
-    *out = 0;
+    return !path.empty() && path[0] == '\\' ? 1 : 0;
+}
+
+// Drops "." names and folds ".." into the name before it. A ".." that
+// reaches the start of a relative path leaves its root, "\": the result
+// of an append is never a path above the one given.
+std::u16string Canonical(const std::u16string& path)
+{
+    size_t root = RootLength(path);
+    std::u16string out = path.substr(0, root);
+    for (size_t begin = root; begin <= path.size();) {
+        size_t end = path.find('\\', begin);
+        if (end == std::u16string::npos)
+            end = path.size();
+        const std::u16string name = path.substr(begin, end - begin);
+        if (name == u"..") {
+            size_t cut = out.rfind('\\');
+            out.erase(cut == std::u16string::npos || cut < root ? root : cut);
+            if (root == 0 && out.empty()) {
+                out = u"\\";
+                root = 1;
+            }
+        } else if (name != u".") {
+            if (out.size() > root)
+                out += '\\';
+            out += name;
+        }
+        begin = end + 1;
+    }
+    return out.empty() ? u"\\" : out;
 }
 
 }  // namespace
@@ -71,25 +93,21 @@ BOOL WINAPI PathAppendW(LPWSTR path, LPCWSTR more)
     if (!IsUnc(more))
         while (*more == '\\')
             ++more;
-    WCHAR combined[MAX_PATH];
-    if (!*more) {
-        lstrcpynW(combined, path, MAX_PATH);
-    } else if (!*path || !IsRelative(more)) {
-        lstrcpynW(combined, more, MAX_PATH);
-    } else {
-        int length = lstrlenW(path);
-        bool separator = path[length - 1] != '\\';
-        if (length + (separator ? 1 : 0) + lstrlenW(more) >= MAX_PATH) {
-            path[0] = 0;
-            return FALSE;
-        }
-        lstrcpyW(combined, path);
-        if (separator)
-            combined[length++] = '\\';
-        lstrcpyW(combined + length, more);
+    std::u16string combined = path;
+    if (*more && (!*path || !IsRelative(more))) {
+        combined = more;
+    } else if (*more) {
+        if (combined.back() != '\\')
+            combined += '\\';
+        combined += more;
     }
-    Canonicalize(combined);
-    lstrcpyW(path, combined);
+    if (combined.size() >= MAX_PATH) {
+        path[0] = 0;
+        return FALSE;
+    }
+    combined = Canonical(combined);
+    combined.copy(path, combined.size());
+    path[combined.size()] = 0;
     return TRUE;
 }
 

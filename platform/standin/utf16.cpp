@@ -75,12 +75,3 @@ std::u16string FromUtf8(const std::string& text)
     }
     return out;
 }
-
-std::string ToHostPath(LPCWSTR path)
-{
-    std::string out = ToUtf8(path);
-    for (char& c : out)
-        if (c == '\\')
-            c = '/';
-    return out;
-}

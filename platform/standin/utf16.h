@@ -7,6 +7,3 @@
 
 std::string ToUtf8(LPCWSTR text);
 std::u16string FromUtf8(const std::string& text);
-
-// A Windows path as the Linux file system names it: UTF-8, '/' for '\'.
-std::string ToHostPath(LPCWSTR path);

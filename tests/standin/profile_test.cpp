@@ -1,8 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,17 +19,25 @@ namespace {
 
 const INT kDefault = 77;
 
-// Bytes no profile writer made: NULs, a lone CR, stray brackets, no final line break.
-const char kJunkBytes[] = "\x00\xFF\xFE[\r\x01=\x80]]\n\x1A[0\n=\n\x00";
-const std::string kJunk(kJunkBytes, sizeof kJunkBytes - 1);
+// text as UTF-16BE bytes after its byte order mark.
+std::string Utf16Be(const std::u16string& text)
+{
+    std::string bytes = "\xFE\xFF";
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c >> 8);
+        bytes += static_cast<char>(c & 0xFF);
+    }
+    return bytes;
+}
 
 class Profile : public ::testing::Test {
 protected:
-    void Put(const std::string& bytes) { WriteBytes(m_file, bytes); }
+    void Put(const std::string& bytes) const { WriteBytes(m_file, bytes); }
     std::string Bytes() const { return ReadBytes(m_file); }
-    int Read(LPCWSTR section, LPCWSTR key) const
+    int Read(LPCWSTR section, LPCWSTR key) const { return ReadFrom(m_path, section, key); }
+    static int ReadFrom(const std::u16string& path, LPCWSTR section = u"0", LPCWSTR key = u"Day")
     {
-        return static_cast<int>(GetPrivateProfileIntW(section, key, kDefault, m_path.c_str()));
+        return static_cast<int>(GetPrivateProfileIntW(section, key, kDefault, path.c_str()));
     }
     BOOL Write(LPCWSTR section, LPCWSTR key, LPCWSTR value) const
     {
@@ -47,32 +58,47 @@ protected:
 
 // Reading
 
-struct ValueCase {
-    std::string line;
-    int expected;
-};
-
-TEST_F(Profile, AValueReadsAsItsLeadingSignedDecimalNumber)
+TEST_F(Profile, AValueReadsAsTheNumberWindowsReadsInIt)
 {
-    const ValueCase cases[] = {
+    const struct {
+        std::string line;
+        int expected;
+    } cases[] = {
         {"Day=5", 5},
         {"Day = 42  ", 42},
         {"\tDay\t=\t-7\t", -7},
         {"Day=+3", 3},
         {"Day=12abc", 12},
+        {"Day=1 2", 1},
         {"Day=abc", 0},
         {"Day=-", 0},
-        {"Day=0x10", 0},
+        {"Day=- 5", 0},
+        {"Day=+-5", 0},
+        {"Day=0x10", 16},
+        {"Day=-0x10", -16},
+        {"Day=0X10", 0},
+        {"Day=0x", 0},
+        {"Day=0xg", 0},
+        {"Day=0o17", 15},
+        {"Day=0o8", 0},
+        {"Day=0b101", 5},
+        {"Day=010", 10},
+        {"Day=0xFFFFFFFF", -1},
+        {"Day=0x100000000", 0},
         {"Day=\"9\"", 9},
         {"Day='-9'", -9},
+        {"Day=\"0x1F\"", 31},
+        {"Day=\"", 0},
         {"Day=4294967297", 1},
+        {"Day=99999999999999999999", 1661992959},
         {"Day=-2147483648", -2147483647 - 1},
+        {"Day=" + std::string(29, '0') + "1", 0},
         {"Day=", kDefault},
         {"Day=   ", kDefault},
         {"Day=\"\"", kDefault},
         {"Day", kDefault},
     };
-    for (const ValueCase& c : cases) {
+    for (const auto& c : cases) {
         Put("[0]\r\n" + c.line + "\r\n");
         EXPECT_EQ(Read(u"0", u"Day"), c.expected) << c.line;
     }
@@ -93,49 +119,94 @@ TEST_F(Profile, MissingFileSectionOrKeyReadsAsTheDefault)
     EXPECT_EQ(Read(u"0", u"Day"), kDefault);
     EXPECT_EQ(Read(u"2", u"Day"), kDefault);
     EXPECT_EQ(Read(u"0", u"Month"), 3);
-    const std::u16string missingFolder = WindowsPath(m_folder.Path() / "missing" / "userdata.ini");
-    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntW(u"0", u"Day", kDefault, missingFolder.c_str())), kDefault);
-    const std::u16string folder = WindowsPath(m_folder.Path());
-    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntW(u"0", u"Day", kDefault, folder.c_str())), kDefault);
+    EXPECT_EQ(ReadFrom(WindowsPath(m_folder.Path() / "missing" / "userdata.ini")), kDefault);
+    EXPECT_EQ(ReadFrom(WindowsPath(m_folder.Path())), kDefault);
 }
 
 TEST_F(Profile, TheFirstSectionAndTheFirstKeyOfANameCount)
 {
-    Put("[0]\nDay=1\nday=2\n[0]\nMonth=3\n");
+    Put("[0]\nDay=1\nday=2\n[0]\nMonth=3\n[1]\r\nDay\r\nDay=4\r\n");
     EXPECT_EQ(Read(u"0", u"Day"), 1);
     EXPECT_EQ(Read(u"0", u"Month"), kDefault);
+    EXPECT_EQ(Read(u"1", u"Day"), kDefault) << "a name without '=' is the first key";
 }
 
-TEST_F(Profile, ReadsUtf16WithAByteOrderMark)
+TEST_F(Profile, TheSectionWithoutANameHoldsTheKeysBeforeTheFirstSection)
 {
-    Put(Utf16Le(u"; J\u00FCrgen\r\n[0]\r\nDay=7\r\n"));
-    EXPECT_EQ(Read(u"0", u"Day"), 7);
+    Put("Day=1\r\n[0]\r\nDay=2\r\n[]\r\nDay=3\r\n");
+    EXPECT_EQ(Read(u"", u"Day"), 1);
+    Put("[0]\r\nDay=2\r\n[ ]\r\nDay=3\r\n");
+    EXPECT_EQ(Read(u"", u"Day"), kDefault) << "a header \"[]\" is not that section";
+}
+
+TEST_F(Profile, ReadsTheEncodingsWindowsKnows)
+{
+    const struct {
+        std::string bytes;
+        int expected;
+    } cases[] = {
+        {Utf16Le(u"; J\u00FCrgen\r\n[0]\r\nDay=7\r\n"), 7},
+        {Utf16Le(u"[0]\r\nDay=14") + "A", 14},
+        {Utf16Be(u"[0]\r\nDay=15"), 15},
+        {"\xEF\xBB\xBF[0]\r\nDay=10\r\n", 10},
+        {"\xFF\xFE", kDefault},
+    };
+    for (const auto& c : cases) {
+        Put(c.bytes);
+        EXPECT_EQ(Read(u"0", u"Day"), c.expected) << c.expected;
+    }
 }
 
 TEST_F(Profile, BadInputReadsWithoutHarm)
 {
     const std::string megabyte(1 << 20, 'x');
+    const std::string junk("\x00\xFF\xFE[\r\x01=\x80]]\n\x1A[0\n=\n\x00", 20);
     const struct {
         std::string bytes;
         int expected;
     } cases[] = {
-        {kJunk, kDefault},
-        {kJunk + "\n[0]\nDay=3\n", 3},
-        {"[0]\r\nno equals sign\r\nDay\r\nDay=4\r\n", 4},
+        {junk, kDefault},
+        {junk + "\n[0]\nDay=3\n", 3},
+        {"[0]\rDay=1\r", 1},
+        {"\x1A[0]\r\nDay\x1A=6\x1A\r\n", 6},
+        {"[0] trailing\r\nDay=4\r\n", 4},
+        {"[0]\r\nDay=9\x0B\r\n", 9},
+        {"[0\r\nDay=2\r\n", kDefault},
+        {"[0]\r\n[0]x\r\nDay=13\r\n", kDefault},
         {"[0]\n" + megabyte + "\nDay=5\n", 5},
         {"[" + megabyte + "\n[0]\nDay=5\n", 5},
         {"[0]\nDay=" + megabyte + "\n", 0},
         {"[0]\r\nDay=6", 6},
-        {"[0]\r\nDay=6\r", 6},
-        {"\xFF\xFE", kDefault},
-        {Utf16Le(u"[0]\r\nDay=8\r\n") + "A", 8},
-        {Utf16Le(u"[0]\r\nDay=9"), 9},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Put(cases[i].bytes);
         EXPECT_EQ(Read(u"0", u"Day"), cases[i].expected) << "case " << i;
         EXPECT_EQ(Bytes(), cases[i].bytes) << "case " << i;
     }
+}
+
+// Files that Windows answers with an error: the default comes back at
+// once, nothing is written and nothing blocks.
+TEST_F(Profile, PipesDevicesAndHugeFilesAreRefusedAtOnce)
+{
+    const fs::path pipe = m_folder.Path() / "pipe.ini";
+    const fs::path device = m_folder.Path() / "device.ini";
+    const fs::path huge = m_folder.Path() / "huge.ini";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", device);
+    WriteBytes(huge, "[0]\r\nDay=1\r\n");
+    fs::resize_file(huge, 1 << 30);
+    const auto begin = std::chrono::steady_clock::now();
+    for (const fs::path& file : {pipe, device, huge, m_folder.Path()}) {
+        const std::u16string path = WindowsPath(file);
+        EXPECT_EQ(ReadFrom(path), kDefault) << file;
+        EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"2", path.c_str())) << file;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_EQ(fs::file_size(huge), uintmax_t{1} << 30);
+    char start[13] = {};
+    std::ifstream(huge, std::ios::binary).read(start, 12);
+    EXPECT_STREQ(start, "[0]\r\nDay=1\r\n");
 }
 
 // Writing
@@ -149,83 +220,172 @@ TEST_F(Profile, ANewFileIsPlainTextWithCrLf)
     EXPECT_EQ(Bytes(), "[0]\r\nDay=7\r\nMonth=2\r\n[-5]\r\nDay=1\r\n");
 }
 
-TEST_F(Profile, AWriteChangesOnlyTheOneValue)
+// A change writes every line anew: names and values without the blanks
+// around them, no blank lines, CRLF.
+TEST_F(Profile, AChangeWritesTheTextAsWindowsWritesIt)
 {
-    const std::string before =
-        "; shared with the picture application\r\n"
-        "[LumoraUserData]\r\nUserId=0\r\n\r\n"
-        "[0]\r\n  DAY =  6  \r\nUnknown=kept as it is\r\n\r\n"
-        "[1]\r\nDay=6\r\n";
-    Put(before);
-    EXPECT_TRUE(Write(u"0", u"Day", u"17"));
-    std::string expected = before;
-    expected.replace(expected.find("6  \r\nUnknown"), 1, "17");
-    EXPECT_EQ(Bytes(), expected);
-}
-
-TEST_F(Profile, AMissingKeyGoesAtTheEndOfItsSection)
-{
-    Put("[0]\r\nDay=1\r\n; written by the picture application\r\n\r\n[1]\r\nDay=2\r\n");
-    EXPECT_TRUE(Write(u"0", u"Month", u"3"));
-    EXPECT_EQ(Bytes(), "[0]\r\nDay=1\r\n; written by the picture application\r\nMonth=3\r\n\r\n[1]\r\nDay=2\r\n");
-}
-
-TEST_F(Profile, NewLinesTakeTheFilesLineBreakAndSupplyAMissingOne)
-{
-    Put("[0]\nDay=1");
-    EXPECT_TRUE(Write(u"0", u"Month", u"3"));
-    EXPECT_EQ(Bytes(), "[0]\nDay=1\nMonth=3\n");
-    EXPECT_TRUE(Write(u"1", u"Day", u"2"));
-    EXPECT_EQ(Bytes(), "[0]\nDay=1\nMonth=3\n[1]\nDay=2\n");
-}
-
-TEST_F(Profile, Utf16StaysUtf16)
-{
-    const std::u16string before = u"; J\u00FCrgen \U0001F4F7\r\n[0]\r\nDay=6\r\n";
-    Put(Utf16Le(before));
-    EXPECT_TRUE(Write(u"0", u"Day", u"7"));
-    EXPECT_TRUE(Write(u"0", u"Month", u"2"));
-    EXPECT_TRUE(Write(u"J\u00FCrgen", u"Day", u"1"));
-    EXPECT_EQ(Bytes(), Utf16Le(u"; J\u00FCrgen \U0001F4F7\r\n[0]\r\nDay=7\r\nMonth=2\r\n[J\u00FCrgen]\r\nDay=1\r\n"));
-}
-
-TEST_F(Profile, BadInputIsKeptByteForByte)
-{
-    const std::string megabyte(1 << 20, 'x');
     const struct {
         std::string before;
+        std::u16string section, key, value;
         std::string after;
     } cases[] = {
-        {kJunk, kJunk + "\n[0]\nDay=5\n"},
-        {"[0]\n" + megabyte + "\n", "[0]\n" + megabyte + "\nDay=5\n"},
-        {"\xFF\xFE", Utf16Le(u"[0]\r\nDay=5\r\n")},
-        {Utf16Le(u"[0]\r\nDay=1\r\n") + "A", Utf16Le(u"[0]\r\nDay=5\r\n") + "A"},
-        {Utf16Le(u"[1]\r\n") + "A", Utf16Le(u"[1]\r\n[0]\r\nDay=5\r\n") + "A"},
-        {"", "[0]\r\nDay=5\r\n"},
+        {"[0]\r\nk=old   \r\nother = 1 \r\n", u"0", u"k", u"abc", "[0]\r\nk=abc\r\nother=1\r\n"},
+        {"[0]\r\n  K =  old  \r\n", u"0", u"k", u"new", "[0]\r\nK=new\r\n"},
+        {"[0]\r\nk=\"old\"\r\n", u"0", u"k", u"new", "[0]\r\nk=new\r\n"},
+        {"; shared\r\n[LumoraUserData]\r\nUserId=0\r\n\r\n[0]\r\n  DAY =  6  \r\nUnknown=kept\r\n\r\n[1]\r\nDay=6\r\n",
+         u"0", u"Day", u"17", "; shared\r\n[LumoraUserData]\r\nUserId=0\r\n[0]\r\nDAY=17\r\nUnknown=kept\r\n[1]\r\nDay=6\r\n"},
+        {"[ sec ]\r\n  a = 1 \r\n", u"sec", u"b", u"2", "[sec]\r\na=1\r\nb=2\r\n"},
+        {"[0]\r\nDay=1\r\n; comment\r\n\r\n[1]\r\nDay=2\r\n", u"0", u"Month", u"3",
+         "[0]\r\nDay=1\r\n; comment\r\nMonth=3\r\n[1]\r\nDay=2\r\n"},
+        {"[0]\r\nDay=1\r\n[0]\r\nDay=5\r\n", u"0", u"Month", u"3", "[0]\r\nDay=1\r\nMonth=3\r\n[0]\r\nDay=5\r\n"},
+        {"[A]\r\nx=1\r\n[a]\r\ny=2\r\n", u"a", u"y", u"3", "[A]\r\nx=1\r\ny=3\r\n[a]\r\ny=2\r\n"},
+        {"[0]\nDay=1", u"0", u"Month", u"3", "[0]\r\nDay=1\r\nMonth=3\r\n"},
+        {"[0]\rDay=1\r", u"0", u"Month", u"1", "[0]\r\nDay=1\r\nMonth=1\r\n"},
+        {"\x1A[0]\r\nDay=1\r\n\x1A", u"0", u"Month", u"1", "[0]\r\nDay=1\r\nMonth=1\r\n"},
+        {"[0] trailing ; c\r\nDay=1\r\n", u"0", u"Month", u"1", "[0]\r\nDay=1\r\nMonth=1\r\n"},
+        {"[abc\r\nDay=1\r\n", u"0", u"Month", u"1", "[abc\r\nDay=1\r\n[0]\r\nMonth=1\r\n"},
+        {"[0]\r\nDay\r\n", u"0", u"Day", u"5", "[0]\r\nDay=5\r\n"},
+        {"[0]\r\nDay=1\r\n", u" 0 ", u" Day ", u" v ", "[0]\r\nDay=v \r\n"},
+        {"[0]\r\nDay=1\r\n", u"0", u"Day", u"\tv", "[0]\r\nDay=v\r\n"},
+        {"[0]\r\nDay=1 \r\n", u"0", u"Day", u"1 ", "[0]\r\nDay=1 \r\n"},
+        {"[0]\r\nDay=\"1\"\r\n", u"0", u"Day", u"1", "[0]\r\nDay=1\r\n"},
+        {"[0]\r\nDay=1\r\n", u"0", u"Day", u"", "[0]\r\nDay=\r\n"},
+        {"[0]\r\nDay=1\r\n", u"0", u"Day", u"a\r\nb", "[0]\r\nDay=a\r\nb\r\n"},
+        {"[0]\r\nDay=1\r\n", u"0", u"k=x", u"1", "[0]\r\nDay=1\r\nk=x=1\r\n"},
+        {"[0]\r\nDay=1\r\n", u"a]b", u"k", u"1", "[0]\r\nDay=1\r\n[a]b]\r\nk=1\r\n"},
+        {"", u"", u"k", u"v", "k=v\r\n"},
+        {"[0]\r\nDay=1\r\n", u"", u"k", u"v", "k=v\r\n[0]\r\nDay=1\r\n"},
+        {"; c\r\n[0]\r\nDay=1\r\n", u"", u"k", u"v", "; c\r\nk=v\r\n[0]\r\nDay=1\r\n"},
+        {"[0]\r\nDay=2\r\n[]\r\nDay=3\r\n", u"0", u"Month", u"1", "[0]\r\nDay=2\r\nMonth=1\r\nDay=3\r\n"},
+        {"[0]\r\nDay=2\r\n[]\r\nDay=3\r\n", u"", u"Day", u"4", "Day=4\r\n[0]\r\nDay=2\r\nDay=3\r\n"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Put(cases[i].before);
-        EXPECT_TRUE(Write(u"0", u"Day", u"5")) << "case " << i;
+        EXPECT_TRUE(Write(cases[i].section.c_str(), cases[i].key.c_str(), cases[i].value.c_str())) << "case " << i;
         EXPECT_EQ(Bytes(), cases[i].after) << "case " << i;
     }
 }
 
-TEST_F(Profile, AWriteReplacesTheWholeFileAtOnce)
+TEST_F(Profile, AWriteThatChangesNothingLeavesTheFileAsItIs)
+{
+    for (const std::string before : {"[0]\r\n  K =  old  \r\n\r\n", "[0]\r\nk=old \r\n", "[0]\r\nk=\"old\"\r\n"}) {
+        Put(before);
+        const auto written = fs::last_write_time(m_file) - std::chrono::hours(1);
+        fs::last_write_time(m_file, written);
+        EXPECT_TRUE(Write(u"0", u"k", before.find('"') == std::string::npos ? u"old" : u"\"old\""));
+        EXPECT_EQ(Bytes(), before);
+        EXPECT_EQ(fs::last_write_time(m_file), written) << before;
+    }
+}
+
+TEST_F(Profile, EachEncodingStaysAsItWas)
+{
+    const struct {
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {Utf16Le(u"; J\u00FCrgen \U0001F4F7\r\n[0]\r\nDay=6\r\n"),
+         Utf16Le(u"; J\u00FCrgen \U0001F4F7\r\n[0]\r\nDay=7\r\n[J\u00FCrgen]\r\nDay=7\r\n")},
+        {"\xFF\xFE", Utf16Le(u"[0]\r\nDay=7\r\n[J\u00FCrgen]\r\nDay=7\r\n")},
+        {Utf16Le(u"[0]\r\nDay=1\r\n") + "B", Utf16Le(u"[0]\r\nDay=7\r\nB\r\n[J\u00FCrgen]\r\nDay=7\r\n")},
+        {Utf16Be(u"[0]\r\n"), Utf16Be(u"[0]\r\nDay=7\r\n[J\u00FCrgen]\r\nDay=7\r\n")},
+        {"\xEF\xBB\xBF[0]\r\n", "\xEF\xBB\xBF[0]\r\nDay=7\r\n[J\xC3\xBCrgen]\r\nDay=7\r\n"},
+        {"[0]\r\n", "[0]\r\nDay=7\r\n[J\xC3\xBCrgen]\r\nDay=7\r\n"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Put(cases[i].before);
+        EXPECT_TRUE(Write(u"0", u"Day", u"7")) << "case " << i;
+        EXPECT_TRUE(Write(u"J\u00FCrgen", u"Day", u"7")) << "case " << i;
+        EXPECT_EQ(Bytes(), cases[i].after) << "case " << i;
+    }
+}
+
+// The file is written where it is, so links and everything the file
+// system keeps about it stay.
+TEST_F(Profile, AWriteKeepsTheFilesIdentity)
+{
+    const fs::path target = m_folder.Path() / "target.ini";
+    const fs::path hardLink = m_folder.Path() / "hard.ini";
+    WriteBytes(target, "[0]\r\nDay=1\r\n");
+    fs::create_symlink(target, m_file);
+    fs::create_hard_link(target, hardLink);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+    EXPECT_TRUE(Write(u"0", u"Day", u"22"));
+    EXPECT_TRUE(Write(u"0", u"Day", u"3"));
+
+    struct stat after;
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_TRUE(fs::is_symlink(m_file));
+    EXPECT_EQ(ReadBytes(target), "[0]\r\nDay=3\r\n");
+    EXPECT_EQ(ReadBytes(hardLink), "[0]\r\nDay=3\r\n");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(FolderEntries().size(), 3u) << "no temporary file left";
+}
+
+// Each write reads, changes and writes the file under a lock, so writers in
+// two processes lose none of each other's keys.
+TEST_F(Profile, WritersInTwoProcessesLoseNoKeys)
+{
+    const int kWrites = 150;
+    std::vector<pid_t> children;
+    for (const char16_t* section : {u"a", u"b"}) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            bool all = true;
+            for (int i = 0; i < kWrites; ++i) {
+                const std::u16string key = u"k" + std::u16string(1, static_cast<char16_t>('0' + i % 10)) +
+                                           static_cast<char16_t>('0' + i / 10 % 10) +
+                                           static_cast<char16_t>('0' + i / 100);
+                all = Write(section, key.c_str(), u"1") && all;
+            }
+            _exit(all ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const char16_t* section : {u"a", u"b"}) {
+        int found = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            const std::u16string key = u"k" + std::u16string(1, static_cast<char16_t>('0' + i % 10)) +
+                                       static_cast<char16_t>('0' + i / 10 % 10) +
+                                       static_cast<char16_t>('0' + i / 100);
+            found += Read(section, key.c_str()) == 1;
+        }
+        EXPECT_EQ(found, kWrites);
+    }
+}
+
+TEST_F(Profile, AWriterWaitsWhileAnotherHoldsTheLock)
 {
     Put("[0]\r\nDay=1\r\n");
-    chmod(m_file.c_str(), 0640);
-    int before = open(m_file.c_str(), O_RDONLY);
-    ASSERT_GE(before, 0);
-
-    EXPECT_TRUE(Write(u"0", u"Day", u"2"));
-
-    char old[32] = {};
-    EXPECT_EQ(pread(before, old, sizeof old - 1, 0), 12);
-    EXPECT_STREQ(old, "[0]\r\nDay=1\r\n") << "the old file was not written over";
-    close(before);
+    int held = open(m_file.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const pid_t writer = fork();
+    ASSERT_NE(writer, -1);
+    if (writer == 0)
+        _exit(Write(u"0", u"Day", u"2") ? 0 : 1);
+    usleep(200 * 1000);
+    EXPECT_EQ(Bytes(), "[0]\r\nDay=1\r\n") << "written while the lock was held";
+    flock(held, LOCK_UN);
+    close(held);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Bytes(), "[0]\r\nDay=2\r\n");
-    EXPECT_EQ(fs::status(m_file).permissions(), fs::perms(0640));
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"userdata.ini"}) << "no temporary file left";
 }
 
 TEST_F(Profile, AWriteThatCannotBeDoneLeavesEverythingAsItWas)
@@ -245,18 +405,47 @@ TEST_F(Profile, AWriteThatCannotBeDoneLeavesEverythingAsItWas)
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"userdata.ini"});
 }
 
-TEST_F(Profile, ReadOnlyFilesAndFoldersAreNotWritten)
+// Windows keeps a read-only file from administrators too.
+TEST_F(Profile, AReadOnlyFileIsNotWrittenEvenByTheSuperuser)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     Put("[0]\r\nDay=1\r\n");
-    chmod(m_file.c_str(), 0444);
+    ASSERT_EQ(chmod(m_file.c_str(), 0444), 0);
     EXPECT_FALSE(Write(u"0", u"Day", u"2"));
-    chmod(m_file.c_str(), 0644);
-    chmod(m_folder.Path().c_str(), 0555);
-    EXPECT_FALSE(Write(u"0", u"Day", u"2"));
-    chmod(m_folder.Path().c_str(), 0755);
+    EXPECT_EQ(Read(u"0", u"Day"), 1);
+    ASSERT_EQ(chmod(m_file.c_str(), 0644), 0);
     EXPECT_EQ(Bytes(), "[0]\r\nDay=1\r\n");
+    if (geteuid() == 0)
+        return;
+    chmod(m_folder.Path().c_str(), 0555);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"2", (m_path + u"2").c_str()));
+    chmod(m_folder.Path().c_str(), 0755);
+}
+
+// A file name alone names a file of the Windows folder, which has none
+// here; a relative path starts in the current folder; a path that does not
+// fit MAX_PATH is refused.
+TEST_F(Profile, PathsAreTakenAsWindowsTakesThem)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(m_folder.Path());
+    fs::create_directory("sub");
+    EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"2", u"userdata.ini"));
+    EXPECT_EQ(ReadFrom(u"userdata.ini"), kDefault);
+    EXPECT_TRUE(WritePrivateProfileStringW(u"0", u"Day", u"3", u"sub\\userdata.ini"));
+    EXPECT_EQ(ReadFrom(u".\\SUB\\userdata.ini"), 3);
+    fs::current_path(before);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"sub"});
+
+    const fs::path deep = m_folder.Path() / std::string(150, 'd');
+    fs::create_directory(deep);
+    const size_t room = MAX_PATH - 1 - WindowsPath(deep).size() - 1;
+    const fs::path longest = deep / std::string(room, 'l');
+    const fs::path tooLong = deep / std::string(room + 1, 'm');
+    EXPECT_TRUE(WritePrivateProfileStringW(u"0", u"Day", u"4", WindowsPath(longest).c_str()));
+    EXPECT_EQ(ReadFrom(WindowsPath(longest)), 4);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"4", WindowsPath(tooLong).c_str()));
+    WriteBytes(tooLong, "[0]\r\nDay=5\r\n");
+    EXPECT_EQ(ReadFrom(WindowsPath(tooLong)), kDefault);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <string>
 
-// A host path as the module names it: UTF-16, '\' for '/'.
+// An absolute host path as the module names it: UTF-16 on drive Z:, '\' for '/'.
 inline std::u16string WindowsPath(const std::filesystem::path& path)
 {
-    std::u16string windows = path.u16string();
+    std::u16string windows = u"Z:" + path.u16string();
     for (char16_t& c : windows)
         if (c == '/')
             c = '\\';

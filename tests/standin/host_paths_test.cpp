@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/standin/host_paths.h"
+#include "platform/standin/utf16.h"
+
+namespace {
+
+const char kNone[] = "(no Linux file)";
+
+std::string HostPath(const std::u16string& path)
+{
+    std::string host;
+    return ToHostPath(path.c_str(), host) ? host : kNone;
+}
+
+TEST(ToHostPath, ResolvesAsWindowsDoesOnDriveZ)
+{
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = cwd;
+    const struct {
+        std::u16string path;
+        std::string host;
+    } cases[] = {
+        {u"Z:\\tmp\\x", "/tmp/x"},
+        {u"z:/tmp/x", "/tmp/x"},
+        {u"Z:\\", "/"},
+        {u"Z:\\tmp\\x\\", "/tmp/x/"},
+        {u"Z:\\tmp\\\\x", "/tmp/x"},
+        {u"Z:\\tmp\\.\\x", "/tmp/x"},
+        {u"Z:\\tmp\\missing\\..\\x", "/tmp/x"},
+        {u"Z:\\..\\..\\x", "/x"},
+        {u"Z:\\tmp\\x. .", "/tmp/x"},
+        {u"Z:\\tmp\\x.\\y", "/tmp/x/y"},
+        {u"Z:\\tmp\\x..\\y", "/tmp/x../y"},
+        {u"Z:\\tmp\\x \\y", "/tmp/x /y"},
+        {u"Z:\\tmp\\...", "/tmp/"},
+        {u"Z:\\tmp\\J\u00FCrgen", "/tmp/J\xC3\xBCrgen"},
+        {u"\\\\?\\Z:\\tmp\\x", "/tmp/x"},
+        {u"\\tmp\\x", "/tmp/x"},
+        {u"/tmp/x", "/tmp/x"},
+        {u"x\\y", here + "/x/y"},
+        {u"Z:x", here + "/x"},
+        {u"..\\x", here.substr(0, here.rfind('/')) + "/x"},
+        {u"C:\\tmp\\x", kNone},
+        {u"C:x", kNone},
+        {u"\\\\server\\share\\x", kNone},
+        {u"\\\\?\\C:\\x", kNone},
+        {u"", kNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HostPath(c.path), c.host) << ToUtf8(c.path.c_str());
+}
+
+TEST(ToWindowsPath, PutsTheLinuxRootOnDriveZ)
+{
+    EXPECT_EQ(ToWindowsPath("/tmp/x/setup"), u"Z:\\tmp\\x\\setup");
+    EXPECT_EQ(ToWindowsPath("/"), u"Z:\\");
+    EXPECT_EQ(HostPath(ToWindowsPath("/tmp/J\xC3\xBCrgen")), "/tmp/J\xC3\xBCrgen");
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/standin/testing.h"
+#include "platform/standin/windows.h"
+
+namespace {
+
+const SIZE_T kBytes = 64;
+
+bool AllZero(const void* block)
+{
+    const BYTE* bytes = static_cast<const BYTE*>(block);
+    return std::all_of(bytes, bytes + kBytes, [](BYTE b) { return b == 0; });
+}
+
+TEST(Memory, BlocksAreZeroedOnlyWhenAsked)
+{
+    void* global = GlobalAlloc(GPTR, kBytes);
+    void* heap = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kBytes);
+    void* globalAsIs = GlobalAlloc(GMEM_FIXED, kBytes);
+    void* heapAsIs = HeapAlloc(GetProcessHeap(), 0, kBytes);
+    ASSERT_TRUE(global && heap && globalAsIs && heapAsIs);
+    EXPECT_TRUE(AllZero(global));
+    EXPECT_TRUE(AllZero(heap));
+    EXPECT_FALSE(AllZero(globalAsIs)) << "code that counts on zeros without asking fails here";
+    EXPECT_FALSE(AllZero(heapAsIs));
+    EXPECT_EQ(GlobalFree(global), nullptr);
+    EXPECT_EQ(GlobalFree(globalAsIs), nullptr);
+    EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, heap));
+    EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, heapAsIs));
+    EXPECT_EQ(GlobalFree(nullptr), nullptr);
+    EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, nullptr));
+}
+
+TEST(Memory, AMovableBlockIsFreedByItsHandle)
+{
+    HGLOBAL handle = GlobalAlloc(GHND, kBytes);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(GlobalFree(handle), nullptr);
+}
+
+TEST(Memory, FailedAllocationsGiveNothing)
+{
+    FailNextAllocations(2);
+    EXPECT_EQ(GlobalAlloc(GPTR, kBytes), nullptr);
+    EXPECT_EQ(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kBytes), nullptr);
+    void* block = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kBytes);
+    EXPECT_NE(block, nullptr);
+    HeapFree(GetProcessHeap(), 0, block);
+    EXPECT_EQ(GlobalAlloc(GPTR, static_cast<SIZE_T>(-1)), nullptr);
+}
+
+// What would corrupt a Windows heap stops the process with a message.
+TEST(MemoryDeathTest, MisuseFailsLoudly)
+{
+    EXPECT_DEATH(HeapFree(GetProcessHeap(), 0, GlobalAlloc(GPTR, kBytes)), "HeapFree: a block from GlobalAlloc");
+    EXPECT_DEATH(GlobalFree(HeapAlloc(GetProcessHeap(), 0, kBytes)), "GlobalFree: a block from HeapAlloc");
+    EXPECT_DEATH(HeapFree(GetProcessHeap(), 0, GlobalAlloc(GHND, kBytes)), "HeapFree: a block from GlobalAlloc");
+    EXPECT_DEATH(GlobalFree(new char[kBytes]), "GlobalFree: not a block from GlobalAlloc");
+    EXPECT_DEATH(
+        {
+            HGLOBAL handle = GlobalAlloc(GHND, kBytes);
+            GlobalFree(handle);
+            GlobalFree(handle);
+        },
+        "GlobalFree: a movable handle freed twice");
+    EXPECT_DEATH(static_cast<volatile BYTE*>(GlobalAlloc(GHND, kBytes))[0] = 1, "");
+}
+
+}  // namespace
