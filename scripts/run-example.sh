@@ -31,12 +31,15 @@ export APPDATA="$machine/Roaming"
 export QUARVINE_HKLM="$machine/HKLM"
 export QUARVINE_REPORTS="$machine/reports.txt"
 
+# The installer's folder as the module sees it: Linux's root is drive Z:.
+instdir="Z:${machine//\//\\}\\Program Files\\Vestrel"
+
 run() {
     local section=$1 program=$2
     echo
     echo "== Section \"$section\" of $(basename "$script"), run as ${program#"$machine"/}"
     echo "   Debugger lines:"
-    "$program" "$module" "$script" "$section" --var INSTDIR="$machine/Program Files/Vestrel" 2>"$machine/debug.txt"
+    "$program" "$module" "$script" "$section" --var INSTDIR="$instdir" 2>"$machine/debug.txt"
     sed 's/^/     /' "$machine/debug.txt"
 }
 
