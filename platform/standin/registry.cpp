@@ -102,8 +102,12 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* resu
         size_t end = names.find('\\', begin);
         if (end == std::u16string::npos)
             end = names.size();
-        if (end > begin && !FindEntry(folder, names.substr(begin, end - begin), true, folder))
-            return ERROR_FILE_NOT_FOUND;
+        std::string subfolder;
+        if (end > begin) {
+            if (!FindEntry(folder, names.substr(begin, end - begin), true, subfolder))
+                return ERROR_FILE_NOT_FOUND;
+            folder = subfolder;
+        }
         begin = end + 1;
     }
     char* handle = strdup(folder.c_str());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -64,8 +65,43 @@ TEST_F(Registry, MissingKeysRootsAndHivesAreNotFound)
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(uintptr_t{0x80000001}), kKey, 0, KEY_QUERY_VALUE, &key),
               ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\Software", 0, KEY_QUERY_VALUE, &key), ERROR_BAD_PATHNAME);
     unsetenv("QUARVINE_HKLM");
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, NamesMatchRegardlessOfLetterCase)
+{
+    WriteValue("Version", std::string("7\0\0\0", 4));
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\marrowby network\\VESTREL", 0, KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"VERSION", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    RegCloseKey(key);
+}
+
+// What the folder holds under a value's name but is no file of bytes:
+// Windows has no such value. The answer comes at once.
+TEST_F(Registry, WhatIsNoValueIsNotFound)
+{
+    const std::filesystem::path folder = m_root.Path() / "Software/Marrowby Network/Vestrel";
+    std::filesystem::create_directory(folder / "Version");
+    ASSERT_EQ(mkfifo((folder / "Pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "Device");
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    for (LPCWSTR name : {u"Version", u"Pipe", u"Device", u""}) {
+        BYTE data[16];
+        DWORD size = sizeof data;
+        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, nullptr, data, &size), ERROR_FILE_NOT_FOUND);
+    }
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kKey) + u"\\Version").c_str(), 0, KEY_QUERY_VALUE,
+                            &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
 }
 
 }  // namespace
