@@ -1,0 +1,80 @@
+// LoadLibraryW, GetProcAddress and GetModuleFileNameW. The harness runs the
+// probe as bin\probe.exe in the work folder, the current folder, with
+// "onpath" on the search path, and puts two libraries about that tell
+// themselves apart by what they export: the upload library (A,
+// "StatisticsUpload") and the module (B, "Init"):
+//   bin: beside.dll, first.dll, noext.dll, dotted (A)
+//   work: current.dll, second.dll, full.dll, sub\relative.dll (A); first.dll (B)
+//   onpath: onpath.dll (A); second.dll (B)
+//   work: folder.dll is a folder
+#include "tests/parity/probe/probe.h"
+
+namespace {
+
+struct LoadRow {
+    const char* row;
+    Text name;
+};
+
+std::string Identity(HMODULE module)
+{
+    if (!module)
+        return "null";
+    if (GetProcAddress(module, "StatisticsUpload"))
+        return "loaded, exports StatisticsUpload";
+    if (GetProcAddress(module, "Init"))
+        return "loaded, exports Init";
+    return "loaded, exports neither";
+}
+
+// The full path's length stands as "L", so rows read the same in any work folder.
+std::string Length(DWORD length, DWORD fullLength)
+{
+    return length == fullLength ? "L" : Number(length);
+}
+
+}  // namespace
+
+void LibraryRows()
+{
+    const LoadRow loads[] = {
+        {"a full path", InWork("full.dll")},
+        {"a relative path", Widened("sub\\relative.dll")},
+        {"a bare name beside the executable", Widened("beside.dll")},
+        {"a bare name in the current folder", Widened("current.dll")},
+        {"a bare name on the search path", Widened("onpath.dll")},
+        {"a bare name beside the executable and in the current folder", Widened("first.dll")},
+        {"a bare name in the current folder and on the search path", Widened("second.dll")},
+        {"a bare name without an extension", Widened("noext")},
+        {"a bare name with a trailing dot", Widened("dotted.")},
+        {"a full path that names a folder", InWork("folder.dll")},
+        {"a bare name found nowhere", Widened("missing.dll")},
+    };
+    for (const LoadRow& row : loads)
+        Print(std::string("LoadLibraryW: ") + row.row, Identity(LoadLibraryW(row.name.c_str())));
+
+    const HMODULE library = LoadLibraryW(InWork("full.dll").c_str());
+    Print("GetProcAddress: a name the library does not export",
+          library && GetProcAddress(library, "NoSuchEntry") ? "an address" : "null");
+
+    WCHAR full[MAX_PATH];
+    const DWORD fullLength = GetModuleFileNameW(nullptr, full, MAX_PATH);
+    Print("GetModuleFileNameW: a buffer of MAX_PATH", "returns " + Length(fullLength, fullLength) + ", " + Quoted(full));
+    const struct {
+        const char* row;
+        DWORD size;
+    } sizes[] = {
+        {"a buffer of the length and its end", fullLength + 1},
+        {"a buffer of the length", fullLength},
+        {"a buffer of 4", 4},
+    };
+    for (const auto& row : sizes) {
+        WCHAR path[MAX_PATH];
+        for (WCHAR& c : path)
+            c = '#';
+        const DWORD length = GetModuleFileNameW(nullptr, path, row.size);
+        path[row.size < MAX_PATH ? row.size : MAX_PATH - 1] = 0;
+        Print(std::string("GetModuleFileNameW: ") + row.row,
+              "returns " + Length(length, fullLength) + ", " + Quoted(path));
+    }
+}

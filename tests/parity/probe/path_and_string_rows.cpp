@@ -1,0 +1,147 @@
+// PathAppendW, PathRemoveFileSpecW and the text calls: lstrlenW, lstrcpyW,
+// lstrcpynW, wsprintfW and _itow.
+#include "tests/parity/probe/probe.h"
+
+namespace {
+
+struct AppendRow {
+    const char* row;
+    Text path;
+    Text more;
+};
+
+struct RemoveRow {
+    const char* row;
+    const WCHAR* path;
+};
+
+struct CopyRow {
+    const char* row;
+    int maxLength;
+};
+
+struct NumberRow {
+    const char* row;
+    int value;
+    int radix;
+};
+
+// Where a returned pointer points: the caller's buffer, or elsewhere.
+std::string Returned(const WCHAR* returned, const WCHAR* buffer)
+{
+    if (returned == buffer)
+        return "returns the buffer";
+    return returned ? "returns another address" : "returns null";
+}
+
+void PathRows()
+{
+    const AppendRow appends[] = {
+        {"a name", TEXT("C:\\one"), TEXT("two")},
+        {"a path ending in a backslash", TEXT("C:\\one\\"), TEXT("two")},
+        {"a name after a backslash", TEXT("C:\\one"), TEXT("\\two")},
+        {"a name after .\\", TEXT("C:\\one"), TEXT(".\\two")},
+        {"a path that begins with ..\\", TEXT("..\\path1\\path2"), TEXT("path3")},
+        {"..\\ up one folder", TEXT("C:\\one\\two"), TEXT("..\\three")},
+        {"..\\..\\ past the drive root", TEXT("C:\\one"), TEXT("..\\..\\two")},
+        {"a drive root", TEXT("C:\\"), TEXT("two")},
+        {"a drive without a backslash", TEXT("C:"), TEXT("two")},
+        {"a UNC root", TEXT("\\\\server\\share"), TEXT("two")},
+        {"..\\ below a UNC root", TEXT("\\\\server\\share\\one"), TEXT("..\\two")},
+        {"an empty text to a path", TEXT("C:\\one"), TEXT("")},
+        {"a name to an empty text", TEXT(""), TEXT("two")},
+        {"an empty text to an empty text", TEXT(""), TEXT("")},
+        {"a result longer than MAX_PATH", Text(150, 'a'), Text(150, 'b')},
+    };
+    for (const AppendRow& row : appends) {
+        WCHAR path[MAX_PATH] = {};
+        row.path.copy(path, MAX_PATH - 1);
+        const BOOL appended = PathAppendW(path, row.more.c_str());
+        Print(std::string("PathAppendW: ") + row.row, Truth(appended) + ", " + Quoted(path));
+    }
+
+    const RemoveRow removes[] = {
+        {"a file in a folder", TEXT("C:\\dir\\file.exe")},
+        {"a file at the drive root", TEXT("C:\\file.exe")},
+        {"a drive root", TEXT("C:\\")},
+        {"a drive without a backslash", TEXT("C:")},
+        {"a folder with a trailing backslash", TEXT("C:\\dir\\")},
+        {"a path through ..", TEXT("C:\\dir\\..\\file")},
+        {"a file on a UNC share", TEXT("\\\\server\\share\\file")},
+        {"a UNC root", TEXT("\\\\server\\share")},
+        {"a name at the root of the current drive", TEXT("\\file")},
+        {"a bare name", TEXT("file.exe")},
+        {"an empty text", TEXT("")},
+    };
+    for (const RemoveRow& row : removes) {
+        WCHAR path[MAX_PATH] = {};
+        Text(row.path).copy(path, MAX_PATH - 1);
+        const BOOL removed = PathRemoveFileSpecW(path);
+        Print(std::string("PathRemoveFileSpecW: ") + row.row, Truth(removed) + ", " + Quoted(path));
+    }
+}
+
+void StringRows()
+{
+    Print("lstrlenW: a text", "returns " + Number(lstrlenW(TEXT("abc"))));
+    Print("lstrlenW: null", "returns " + Number(lstrlenW(nullptr)));
+    WCHAR copy[8] = {};
+    const LPWSTR copied = lstrcpyW(copy, TEXT("abc"));
+    Print("lstrcpyW: a text", Returned(copied, copy) + ", " + Quoted(copy));
+
+    const CopyRow copies[] = {
+        {"a length that cuts the text", 3},
+        {"a length that fits the text and its end", 6},
+        {"a length beyond the text", 10},
+        {"a length of 1", 1},
+        {"a length of 0", 0},
+    };
+    for (const CopyRow& row : copies) {
+        WCHAR buffer[12];
+        for (WCHAR& c : buffer)
+            c = 'x';
+        const LPWSTR returned = lstrcpynW(buffer, TEXT("hello"), row.maxLength);
+        Print(std::string("lstrcpynW: ") + row.row, Returned(returned, buffer) + ", " + Quoted(buffer, 8));
+    }
+
+    WCHAR out[1100];
+    int length = wsprintfW(out, TEXT("%d"), 0);
+    Print("wsprintfW: %d of 0", "returns " + Number(length) + ", " + Quoted(out));
+    length = wsprintfW(out, TEXT("%d"), -2147483647 - 1);
+    Print("wsprintfW: %d of the smallest int", "returns " + Number(length) + ", " + Quoted(out));
+    length = wsprintfW(out, TEXT("%u"), -1);
+    Print("wsprintfW: %u of -1", "returns " + Number(length) + ", " + Quoted(out));
+    length = wsprintfW(out, TEXT("%04d-%02d-%02d"), 2026, 3, 7);
+    Print("wsprintfW: a date as %04d-%02d-%02d", "returns " + Number(length) + ", " + Quoted(out));
+    length = wsprintfW(out, TEXT("%04d"), -5);
+    Print("wsprintfW: %04d of -5", "returns " + Number(length) + ", " + Quoted(out));
+    length = wsprintfW(out, TEXT("[%5d|%-5d]"), 42, 42);
+    Print("wsprintfW: widths %5d and %-5d", "returns " + Number(length) + ", " + Quoted(out));
+    length = wsprintfW(out, TEXT("%s and 100%%"), TEXT("text"));
+    Print("wsprintfW: %s and %%", "returns " + Number(length) + ", " + Quoted(out));
+    const Text longText(2000, 'y');
+    length = wsprintfW(out, TEXT("%s"), longText.c_str());
+    Print("wsprintfW: an output of 2000 characters",
+          "returns " + Number(length) + ", " + Number(lstrlenW(out)) + " characters kept");
+
+    const NumberRow numbers[] = {
+        {"0 in base 10", 0, 10},
+        {"-123 in base 10", -123, 10},
+        {"the smallest int in base 10", -2147483647 - 1, 10},
+        {"255 in base 16", 255, 16},
+        {"-1 in base 16", -1, 16},
+    };
+    for (const NumberRow& row : numbers) {
+        WCHAR buffer[40] = {};
+        const WCHAR* written = _itow(row.value, buffer, row.radix);
+        Print(std::string("_itow: ") + row.row, Returned(written, buffer) + ", " + Quoted(buffer));
+    }
+}
+
+}  // namespace
+
+void PathAndStringRows()
+{
+    PathRows();
+    StringRows();
+}

@@ -1,0 +1,154 @@
+#include "tests/parity/probe/probe.h"
+
+#include <stdio.h>
+
+namespace {
+
+Text g_workFolder;
+
+std::string Hex(unsigned value, int digits)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        hex += kDigits[(value >> shift) & 15];
+    return hex;
+}
+
+std::string Escaped(unsigned c, bool wide)
+{
+    if (c == '\r')
+        return "<CR>";
+    if (c == '\n')
+        return "<LF>";
+    if (c == 0)
+        return "<NUL>";
+    if (c >= 0x20 && c < 0x7F && c != '<')
+        return std::string(1, static_cast<char>(c));
+    return wide ? "<u" + Hex(c, 4) + ">" : "<x" + Hex(c, 2) + ">";
+}
+
+}  // namespace
+
+void SetWorkFolder(const char* windowsPath)
+{
+    g_workFolder = Widened(windowsPath);
+}
+
+Text InWork(const char* relative)
+{
+    Text path = g_workFolder + static_cast<WCHAR>('\\') + Widened(relative);
+    for (WCHAR& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+Text Widened(const char* ascii)
+{
+    Text text;
+    for (; *ascii; ++ascii)
+        text += static_cast<WCHAR>(*ascii);
+    return text;
+}
+
+std::string Quoted(const WCHAR* text)
+{
+    size_t length = 0;
+    while (text[length])
+        ++length;
+    return Quoted(text, length);
+}
+
+std::string Quoted(const WCHAR* text, size_t length)
+{
+    const Text all(text, length);
+    std::string quoted = "'";
+    for (size_t i = 0; i < length;) {
+        if (!g_workFolder.empty() && all.compare(i, g_workFolder.size(), g_workFolder) == 0) {
+            quoted += "{work}";
+            i += g_workFolder.size();
+            continue;
+        }
+        quoted += Escaped(static_cast<unsigned>(all[i++]), true);
+    }
+    return quoted + "'";
+}
+
+std::string Number(long long value)
+{
+    return std::to_string(value);
+}
+
+std::string Truth(BOOL value)
+{
+    return value ? "TRUE" : "FALSE";
+}
+
+void PutFile(const char* relative, const std::optional<std::string>& bytes)
+{
+    remove(relative);
+    if (!bytes)
+        return;
+    FILE* file = fopen(relative, "wb");
+    if (!file)
+        return;
+    fwrite(bytes->data(), 1, bytes->size(), file);
+    fclose(file);
+}
+
+std::string FileText(const char* relative)
+{
+    FILE* file = fopen(relative, "rb");
+    if (!file)
+        return "no file";
+    std::string bytes;
+    for (int c; (c = fgetc(file)) != EOF;)
+        bytes += static_cast<char>(c);
+    fclose(file);
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        Text units;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            units += static_cast<WCHAR>(static_cast<unsigned char>(bytes[i]) |
+                                        static_cast<unsigned char>(bytes[i + 1]) << 8);
+        std::string odd = bytes.size() % 2 ? Escaped(static_cast<unsigned char>(bytes.back()), false) : "";
+        return "utf-16le " + Quoted(units.c_str(), units.size()) + odd;
+    }
+    std::string quoted = "'";
+    for (char c : bytes)
+        quoted += Escaped(static_cast<unsigned char>(c), false);
+    return quoted + "'";
+}
+
+std::string Utf16Le(const Text& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (WCHAR c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+void Print(const std::string& row, const std::string& result)
+{
+    const std::string line = row + '\t' + result + '\n';
+    fputs(line.c_str(), stdout);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fputs("usage: probe WORK-FOLDER (in Windows form; also the current folder)\n", stderr);
+        return 2;
+    }
+    SetWorkFolder(argv[1]);
+    ProfileRows();
+    EnvironmentRows();
+    FileRows();
+    RegistryRows();
+    LibraryRows();
+    PathAndStringRows();
+    MemoryAndClockRows();
+    return 0;
+}
