@@ -29,6 +29,16 @@ int WINAPI RegisterCallback(HMODULE, HostCallback)
     return 1;
 }
 
+// A Linux folder as Windows programs name it under Wine, and so the stand-in.
+std::string WindowsFolder(const fs::path& folder)
+{
+    std::string text = "Z:" + folder.string();
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+    return text;
+}
+
 // A roaming folder whose userdata.ini is put back before every sequence, so
 // that each one rolls the day over as the first report of a run does.
 class Machine {
@@ -42,7 +52,7 @@ public:
             m_userData += "[" + std::to_string(user) +
                           "]\r\nDay=12\r\nMonth=5\r\nYear=124\r\nUseTime=3600\r\nViewPicNums=250\r\n";
         m_userData += "[LumoraUserData]\r\nUserId=42\r\n[42]\r\nDay=1\r\nMonth=0\r\nYear=100\r\n";
-        setenv("APPDATA", m_root.c_str(), 1);
+        setenv("APPDATA", WindowsFolder(m_root).c_str(), 1);
         setenv("QUARVINE_REPORTS", "/dev/null", 1);
     }
     ~Machine() { fs::remove_all(m_root); }
@@ -126,7 +136,7 @@ void InstallerSequence(benchmark::State& state)
 {
     Machine machine(state.range(0));
     FreshModule module;
-    const std::u16string uploadDirectory = FromUtf8(UPLOAD_STANDIN_DIR);
+    const std::u16string uploadDirectory = FromUtf8(WindowsFolder(UPLOAD_STANDIN_DIR));
     QuietDebugger quiet;
     for (auto _ : state) {
         state.PauseTiming();
