@@ -2,6 +2,8 @@
 // rules of ExpandEnvironmentStringsW.
 #include <string.h>
 
+#include <vector>
+
 #include "platform/standin/utf16.h"
 
 extern char** environ;
@@ -33,41 +35,66 @@ const char* FindVariable(const std::string& name)
     return sameButCase;
 }
 
-// A reference that names no variable stays as written and the scan goes on
-// after its closing '%'; a '%' without a partner is plain text.
-std::u16string Expand(LPCWSTR source)
+// One piece of the expansion: plain text, or the value of a variable.
+struct Piece {
+    std::u16string text;
+    bool isValue;
+};
+
+// A reference that names no variable stays as written, as plain text, and
+// the scan goes on after its closing '%'; a '%' without a partner is plain text.
+std::vector<Piece> Expand(LPCWSTR source)
 {
-    std::u16string out;
+    std::vector<Piece> pieces;
     for (LPCWSTR at = source; *at;) {
         LPCWSTR close = nullptr;
         if (*at == '%')
             for (LPCWSTR look = at + 1; *look && !close; ++look)
                 close = *look == '%' ? look : nullptr;
-        if (!close) {
-            out += *at++;
+        const char* value = close ? FindVariable(ToUtf8(std::u16string(at + 1, close).c_str())) : nullptr;
+        if (value) {
+            pieces.push_back({FromUtf8(value), true});
+            at = close + 1;
             continue;
         }
-        const char* value = FindVariable(ToUtf8(std::u16string(at + 1, close).c_str()));
-        if (value)
-            out += FromUtf8(value);
-        else
-            out.append(at, close + 1);
-        at = close + 1;
+        LPCWSTR end = close ? close + 1 : at + 1;
+        if (pieces.empty() || pieces.back().isValue)
+            pieces.push_back({u"", false});
+        pieces.back().text.append(at, end);
+        at = end;
     }
-    return out;
+    return pieces;
 }
 
 }  // namespace
 
-// The result counts characters with the terminator. A buffer that is too
-// small (or none) gets what fits, unterminated, and the size it needs.
+// The result counts characters with the terminator: the size needed, also
+// when the buffer is too small (or none). A buffer too small takes plain
+// text up to one character short of its size, unterminated, and a value
+// whole and terminated or not at all, the terminator then in its place.
 extern "C" DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size)
 {
-    std::u16string expanded = Expand(source ? source : TEXT(""));
-    DWORD needed = static_cast<DWORD>(expanded.size() + 1);
-    if (!destination)
+    const std::vector<Piece> pieces = Expand(source ? source : TEXT(""));
+    DWORD needed = 1;
+    for (const Piece& piece : pieces)
+        needed += static_cast<DWORD>(piece.text.size());
+    if (!destination || size == 0)
         return needed;
-    expanded.copy(destination, size < needed ? size : needed - 1);
+    DWORD written = 0;
+    for (const Piece& piece : pieces) {
+        const DWORD length = static_cast<DWORD>(piece.text.size());
+        if (piece.isValue && written + length >= size) {
+            destination[written] = 0;
+            break;
+        }
+        const DWORD fits = piece.isValue || written + length < size ? length : size - 1 - written;
+        piece.text.copy(destination + written, fits);
+        written += fits;
+        if (piece.isValue)
+            destination[written] = 0;
+        if (fits < length)
+            break;
+    }
     if (size >= needed)
         destination[needed - 1] = 0;
     return needed;

@@ -1,5 +1,3 @@
-#define _FILE_OFFSET_BITS 64  // 32-bit builds, too, see the size of files past 2 GB
-
 #include "platform/standin/profile_file.h"
 
 #include <errno.h>

@@ -131,7 +131,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, L
         return ERROR_FILE_NOT_FOUND;
     int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 0xFFFFFFFFLL) {
+    if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > 0xFFFFFFFFu) {
         if (file >= 0)
             close(file);
         return ERROR_FILE_NOT_FOUND;

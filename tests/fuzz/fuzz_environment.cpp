@@ -1,6 +1,7 @@
 // Environment expansion: the stand-in's ExpandEnvironmentStringsW never
-// writes past the buffer it is given and always answers the same size, and
-// the module's ExpandEnvironment gives exactly that expansion.
+// writes past the buffer it is given, always answers the same size and puts
+// nothing in a small buffer but the expansion's own characters and
+// terminators, and the module's ExpandEnvironment gives exactly that expansion.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +15,7 @@
 namespace {
 
 const size_t kLargestBuffer = 600;
+const WCHAR kUntouched = 0xFFFE;
 
 void Check(bool holds)
 {
@@ -52,9 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LPWSTR full = static_cast<LPWSTR>(malloc(needed * sizeof(WCHAR)));
     Check(ExpandEnvironmentStringsW(text, full, needed) == needed && full[needed - 1] == 0);
     LPWSTR bounded = static_cast<LPWSTR>(malloc(bufferSize ? bufferSize * sizeof(WCHAR) : 1));
+    for (size_t i = 0; i < bufferSize; ++i)
+        bounded[i] = kUntouched;
     Check(ExpandEnvironmentStringsW(text, bounded, static_cast<DWORD>(bufferSize)) == needed);
     const size_t fits = bufferSize < needed ? bufferSize : needed;
-    Check(memcmp(bounded, full, fits * sizeof(WCHAR)) == 0);
+    for (size_t i = 0; i < fits; ++i)
+        Check(bounded[i] == full[i] || bounded[i] == 0 || (bufferSize < needed && bounded[i] == kUntouched));
 
     Text expanded;
     ExpandEnvironment(text, expanded);

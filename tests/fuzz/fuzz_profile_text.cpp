@@ -1,8 +1,10 @@
 // The stand-in's profile reader and writer on any file content: reads never
-// fault, a written number reads back as written, and the write leaves every
-// other key as it read before.
+// fault, a written number reads back as written, also from the written
+// bytes, and the write leaves every other key as it read before, unless a
+// header "[]" lost in the writing hands its keys to the section before it.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "common/int_to_text.h"
 #include "platform/standin/profile_text.h"
@@ -31,6 +33,23 @@ std::u16string Matched(LPCWSTR name)
     return matched;
 }
 
+// Whether some line, in any encoding, is a header whose name is blank.
+bool HasNamelessHeader(const std::string& bytes)
+{
+    std::string ascii;
+    for (char c : bytes)
+        if (c != 0)
+            ascii += c;
+    for (size_t open = ascii.find('['); open != std::string::npos; open = ascii.find('[', open + 1)) {
+        size_t close = open + 1;
+        while (close < ascii.size() && strchr(" \t\v\f\x1A", ascii[close]))
+            ++close;
+        if (close < ascii.size() && ascii[close] == ']')
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -42,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LPCWSTR otherKey = input.PickValueInArray(kKeys);
     WCHAR value[kNumberTextSize];
     IntToText(input.ConsumeIntegral<int>(), value);
-    ProfileText text(input.ConsumeRemainingBytesAsString());
+    const std::string bytes = input.ConsumeRemainingBytesAsString();
+    ProfileText text(bytes);
 
     std::u16string otherBefore;
     bool otherFound = text.Read(otherSection, otherKey, otherBefore);
@@ -50,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::u16string readBack;
     Check(text.Read(section, key, readBack) && readBack == value);
-    if (Matched(section) != Matched(otherSection) || Matched(key) != Matched(otherKey)) {
+    std::u16string reread;
+    Check(ProfileText(text.Bytes()).Read(section, key, reread) && reread == value);
+    if ((Matched(section) != Matched(otherSection) || Matched(key) != Matched(otherKey)) && !HasNamelessHeader(bytes)) {
         std::u16string otherAfter;
         Check(text.Read(otherSection, otherKey, otherAfter) == otherFound && otherAfter == otherBefore);
     }

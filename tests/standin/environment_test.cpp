@@ -58,21 +58,33 @@ TEST_F(ExpandEnvironmentStrings, ExpandsAsWindowsDoes)
     }
 }
 
-TEST_F(ExpandEnvironmentStrings, ATooSmallBufferGetsTheSizeNeededAndNoText)
+// A buffer too small takes plain text up to one character short of its
+// size, unterminated, and a value whole and terminated or not at all.
+TEST_F(ExpandEnvironmentStrings, ATooSmallBufferGetsTheSizeNeededAndWhatFits)
 {
-    const std::u16string expected = u"C:\\Users\\Anna\\AppData\\Roaming";
-    const DWORD needed = static_cast<DWORD>(expected.size() + 1);
-    WCHAR buffer[64];
-    std::fill(std::begin(buffer), std::end(buffer), u'#');
-
-    EXPECT_EQ(ExpandEnvironmentStringsW(u"%QUARVINE_ROAMING%", buffer, 0), needed);
-    EXPECT_EQ(buffer[0], u'#');
-    EXPECT_EQ(ExpandEnvironmentStringsW(u"%QUARVINE_ROAMING%", buffer, needed - 1), needed);
-    EXPECT_EQ(std::find(buffer, buffer + needed - 1, 0), buffer + needed - 1) << "no terminated text";
-    EXPECT_EQ(buffer[needed - 1], u'#') << "nothing written past the size given";
-
-    EXPECT_EQ(ExpandEnvironmentStringsW(u"%QUARVINE_ROAMING%", buffer, needed), needed);
-    EXPECT_EQ(std::u16string(buffer), expected);
+    setenv("QUARVINE_WORD", "word", 1);
+    const struct {
+        std::u16string source;
+        DWORD size;
+        DWORD needed;
+        std::u16string buffer;  // its first ten characters, '#' where nothing was written
+    } cases[] = {
+        {u"%QUARVINE_WORD% tail", 10, 10, std::u16string(u"word tail\0", 10)},
+        {u"%QUARVINE_WORD% tail", 9, 10, u"word tai##"},
+        {u"%QUARVINE_WORD% tail", 5, 10, std::u16string(u"word\0#####", 10)},
+        {u"%QUARVINE_WORD% tail", 4, 10, std::u16string(u"\0#########", 10)},
+        {u"%QUARVINE_WORD% tail", 0, 10, u"##########"},
+        {u"x %QUARVINE_WORD%", 7, 7, std::u16string(u"x word\0###", 10)},
+        {u"x %QUARVINE_WORD%", 6, 7, std::u16string(u"x \0#######", 10)},
+        {u"%QUARVINE_UNSET%", 5, 17, u"%QUA######"},
+    };
+    for (const auto& c : cases) {
+        WCHAR buffer[10];
+        std::fill(std::begin(buffer), std::end(buffer), u'#');
+        EXPECT_EQ(ExpandEnvironmentStringsW(c.source.c_str(), buffer, c.size), c.needed);
+        EXPECT_EQ(std::u16string(buffer, 10), c.buffer) << ToUtf8(c.source.c_str()) << " in " << c.size;
+    }
+    unsetenv("QUARVINE_WORD");
 }
 
 TEST_F(ExpandEnvironmentStrings, NoSourceIsAnEmptyText)

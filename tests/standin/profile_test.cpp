@@ -160,7 +160,9 @@ TEST_F(Profile, ReadsTheEncodingsWindowsKnows)
 TEST_F(Profile, BadInputReadsWithoutHarm)
 {
     const std::string megabyte(1 << 20, 'x');
-    const std::string junk("\x00\xFF\xFE[\r\x01=\x80]]\n\x1A[0\n=\n\x00", 20);
+    // Bytes no profile writer made: NULs, a lone CR, stray brackets, no final line break.
+    const char junkBytes[] = "\x00\xFF\xFE[\r\x01=\x80]]\n\x1A[0\n=\n\x00";
+    const std::string junk(junkBytes, sizeof junkBytes - 1);
     const struct {
         std::string bytes;
         int expected;

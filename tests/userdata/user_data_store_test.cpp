@@ -1,6 +1,6 @@
 #include <stdlib.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/standin/testing.h"
@@ -22,17 +22,20 @@ protected:
         fs::create_directories(DataFile().parent_path());
     }
 
+    // An hour old, so that any write shows in the file's time.
     void PutFile(const std::string& bytes) const
     {
-        if (bytes != kNoFile)
-            WriteBytes(DataFile(), bytes);
+        if (bytes == kNoFile)
+            return;
+        WriteBytes(DataFile(), bytes);
+        fs::last_write_time(DataFile(), fs::last_write_time(DataFile()) - std::chrono::hours(1));
     }
     std::string FileBytes() const { return fs::exists(DataFile()) ? ReadBytes(DataFile()) : kNoFile; }
-    // Every write puts a new file in place, so the same one means nothing was written.
-    ino_t FileIdentity() const
+    // When the file was last written; the earliest time without a file.
+    fs::file_time_type LastWrite() const
     {
-        struct stat info;
-        return stat(DataFile().c_str(), &info) == 0 ? info.st_ino : 0;
+        std::error_code noFile;
+        return fs::last_write_time(DataFile(), noFile);
     }
 };
 
@@ -85,7 +88,7 @@ TEST_F(UserDataStoreTest, TheFirstStoreRollsTheUsersRecordOverToToday)
     for (const RollOverCase& c : cases) {
         SCOPED_TRACE(c.name);
         PutFile(c.before);
-        const ino_t before = FileIdentity();
+        const fs::file_time_type before = LastWrite();
         SetToday(c.today.year, c.today.month, c.today.day);
         InFreshProcess([&] {
             UserDataStore* store = GetUserDataStore();
@@ -95,7 +98,7 @@ TEST_F(UserDataStoreTest, TheFirstStoreRollsTheUsersRecordOverToToday)
             EXPECT_EQ(store->UseTime(), c.useTime);
             EXPECT_EQ(store->ViewPicNums(), c.viewPicNums);
             EXPECT_EQ(FileBytes(), c.after);
-            EXPECT_EQ(FileIdentity() != before, c.written);
+            EXPECT_EQ(LastWrite() != before, c.written);
         });
         fs::remove(DataFile());
     }
@@ -105,7 +108,7 @@ TEST_F(UserDataStoreTest, WithoutACalendarDateTheRecordIsLeftAndItsCountersRead)
 {
     const std::string record = UserRecord("3", "Day=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n");
     PutFile(record);
-    const ino_t before = FileIdentity();
+    const fs::file_time_type before = LastWrite();
     setenv("QUARVINE_CLOCK", "-86400", 1);
     InFreshProcess([&] {
         UserDataStore* store = GetUserDataStore();
@@ -113,7 +116,7 @@ TEST_F(UserDataStoreTest, WithoutACalendarDateTheRecordIsLeftAndItsCountersRead)
         EXPECT_EQ(store->UseTime(), 40);
         EXPECT_EQ(store->ViewPicNums(), 9);
         EXPECT_EQ(FileBytes(), record);
-        EXPECT_EQ(FileIdentity(), before);
+        EXPECT_EQ(LastWrite(), before);
     });
 }
 
@@ -122,11 +125,11 @@ TEST_F(UserDataStoreTest, TheStoreIsMadeOncePerProcess)
     SetToday(2015, 3, 7);
     InFreshProcess([&] {
         UserDataStore* store = GetUserDataStore();
-        const ino_t rolledOver = FileIdentity();
-        ASSERT_NE(rolledOver, ino_t{0});
+        const fs::file_time_type rolledOver = LastWrite();
+        ASSERT_NE(rolledOver, fs::file_time_type::min());
         SetToday(2015, 3, 8);
         EXPECT_EQ(GetUserDataStore(), store);
-        EXPECT_EQ(FileIdentity(), rolledOver);
+        EXPECT_EQ(LastWrite(), rolledOver);
     });
 }
 
@@ -192,6 +195,9 @@ TEST_F(UserDataStoreTest, ARollOverInThePictureApplicationsFileChangesOnlyItsKey
     for (size_t i = 2; i + 1 < fixture.size(); i += 2)
         expected += static_cast<char16_t>(static_cast<unsigned char>(fixture[i]) |
                                           static_cast<unsigned char>(fixture[i + 1]) << 8);
+    // Windows writes the file anew, its other keys as they were, without blank lines.
+    ReplaceOnce(expected, u"\r\n\r\n[7]", u"\r\n[7]");
+    ReplaceOnce(expected, u"\r\n\r\n[1024]", u"\r\n[1024]");
     ReplaceOnce(expected, u"[1024]\r\nDay=6\r\n", u"[1024]\r\nDay=7\r\n");
     ReplaceOnce(expected, u"UseTime=125\r\n", u"UseTime=0\r\n");
     ReplaceOnce(expected, u"ViewPicNums=17\r\n", u"ViewPicNums=0\r\n");

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "platform/standin/utf16.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,9 +71,7 @@ std::vector<std::string> UserDataTest::Tree() const
 
 void SetAppData(const fs::path& folder)
 {
-    std::string windows = folder.string();
-    std::replace(windows.begin(), windows.end(), '/', '\\');
-    setenv("APPDATA", windows.c_str(), 1);
+    setenv("APPDATA", ToUtf8(WindowsPath(folder).c_str()).c_str(), 1);
 }
 
 void SetToday(int year, int month, int day)
