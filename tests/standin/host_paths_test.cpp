@@ -6,6 +6,8 @@
 
 #include "platform/standin/host_paths.h"
 #include "platform/standin/utf16.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -54,6 +56,20 @@ TEST(ToHostPath, ResolvesAsWindowsDoesOnDriveZ)
     };
     for (const auto& c : cases)
         EXPECT_EQ(HostPath(c.path), c.host) << ToUtf8(c.path.c_str());
+}
+
+TEST(ToHostPath, FindsNamesRegardlessOfLetterCase)
+{
+    TempDir root;
+    std::filesystem::create_directories(root.Path() / "Vestrel" / "userdata");
+    WriteBytes(root.Path() / "Vestrel" / "userdata" / "userdata.ini", "");
+    WriteBytes(root.Path() / "Vestrel" / "Exact", "");
+    WriteBytes(root.Path() / "Vestrel" / "EXACT", "");
+    const std::u16string at = WindowsPath(root.Path());
+    const std::string host = root.Path().string();
+    EXPECT_EQ(HostPath(at + u"\\VESTREL\\UserData\\USERDATA.INI"), host + "/Vestrel/userdata/userdata.ini");
+    EXPECT_EQ(HostPath(at + u"\\vestrel\\new\\"), host + "/Vestrel/new/");
+    EXPECT_EQ(HostPath(at + u"\\Vestrel\\EXACT"), host + "/Vestrel/EXACT");
 }
 
 TEST(ToWindowsPath, PutsTheLinuxRootOnDriveZ)
