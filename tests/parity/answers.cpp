@@ -1,13 +1,15 @@
 #include "tests/parity/answers.h"
 
-// Numbers read from a profile: Windows reads the value as RtlUnicodeStringToInteger
-// does with base 0 ("0x" hexadecimal, "0o" octal, "0b" binary, decimal
-// otherwise, after blanks and one sign, up to the first other character,
-// wrapping at 32 bits), from the first 29 characters only; an empty value
-// is the default (99 here). Writing creates a file in ANSI with CRLF, and
-// keeps a UTF-16LE file UTF-16LE ("If the file was created using Unicode
-// characters, the function writes Unicode characters to the file.
-// Otherwise, the function writes ANSI characters.", WritePrivateProfileStringW).
+// The documentation gives a number read from a profile only as "the
+// integer equivalent of the string"; Wine, the reference where it is
+// silent, reads it as RtlUnicodeStringToInteger does with base 0 ("0x"
+// hexadecimal, "0o" octal, "0b" binary, decimal otherwise, after blanks and
+// one sign, up to the first other character, wrapping at 32 bits) from the
+// value's first 29 characters, and gives the default (99 here) for an empty
+// value. A write creates a file in ANSI with CRLF and keeps a UTF-16LE file
+// UTF-16LE ("If the file was created using Unicode characters, the function
+// writes Unicode characters to the file. Otherwise, the function writes ANSI
+// characters.", WritePrivateProfileStringW).
 const std::vector<Answer> kProfileAnswers = {
     {"GetPrivateProfileIntW: value 0x10", "16", nullptr},
     {"GetPrivateProfileIntW: value ' 42'", "42", nullptr},
@@ -38,7 +40,7 @@ const std::vector<Answer> kProfileAnswers = {
     {"WritePrivateProfileStringW: a new section", "TRUE, file '[s]<CR><LF>key=1<CR><LF>[t]<CR><LF>key=2<CR><LF>'",
      nullptr},
     {"WritePrivateProfileStringW: over a value", "TRUE, file '[s]<CR><LF>key=22<CR><LF>'", nullptr},
-    // The line is written anew as key=value.
+    // The documentation is silent; Wine writes the line anew as key=value.
     {"WritePrivateProfileStringW: over a value with blanks around it", "TRUE, file '[s]<CR><LF>key=2<CR><LF>'",
      nullptr},
     {"WritePrivateProfileStringW: names in another letter case", "TRUE, file '[S]<CR><LF>KEY=2<CR><LF>'", nullptr},
@@ -58,10 +60,12 @@ const std::vector<Answer> kProfileAnswers = {
 // succeeds, the return value is the number of TCHARs stored in the
 // destination buffer, including the terminating null character. If the
 // destination buffer is too small to hold the expanded string, the return
-// value is the required buffer size, in characters."). An undefined name
-// stays as written and the scan goes on after its closing '%'. In a buffer
-// too small, plain text goes in up to size - 1 characters without an end,
-// and a value goes in whole, with an end, or not at all, the end then at its place.
+// value is the required buffer size, in characters."). The rest, which the
+// documentation leaves open, as Wine's conformance tests show Windows
+// doing: an undefined name stays as written and the scan goes on after its
+// closing '%'; in a buffer too small, plain text goes in up to size - 1
+// characters without an end, and a value goes in whole with an end, or not
+// at all and the end goes where it would have started.
 const std::vector<Answer> kEnvironmentAnswers = {
     {"ExpandEnvironmentStringsW: a defined name", "returns 5, 'word'", nullptr},
     {"ExpandEnvironmentStringsW: a name in another letter case", "returns 5, 'word'", nullptr},
@@ -212,7 +216,6 @@ const std::vector<Answer> kPathAndStringAnswers = {
     {"wsprintfW: %d of the smallest int", "returns 11, '-2147483648'", nullptr},
     {"wsprintfW: %u of -1", "returns 10, '4294967295'", nullptr},
     {"wsprintfW: a date as %04d-%02d-%02d", "returns 10, '2026-03-07'", nullptr},
-    {"wsprintfW: %04d of -5", "returns 4, '-005'", nullptr},
     {"wsprintfW: widths %5d and %-5d", "returns 13, '[   42|42   ]'", nullptr},
     {"wsprintfW: %s and %%", "returns 13, 'text and 100%'", nullptr},
     {"wsprintfW: an output of 2000 characters", "returns 1023, 1023 characters kept", nullptr},

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "tests/parity/answers.h"
@@ -150,12 +151,16 @@ protected:
     void SetUp() override
     {
         if (OnWine() && !fs::exists(ProbeFile()))
-            GTEST_SKIP() << "no " << ProbeFile() << " in the Windows build (build the windows preset again)";
-        if (!s_run)
-            s_run = new ProbeRun(RunProbe());
+            GTEST_SKIP() << "Wine tests skipped: no " << ProbeFile()
+                         << " in the Windows build (build the windows preset again)";
     }
 
-    static const ProbeRun& Probe() { return *s_run; }
+    // One probe run serves every case.
+    static const ProbeRun& Probe()
+    {
+        static const ProbeRun run = RunProbe();
+        return run;
+    }
 
     // One expectation per row, each naming the row and both answers.
     static void ExpectAnswers(const std::vector<Answer>& answers)
@@ -172,12 +177,7 @@ protected:
                 << (wineDeparts ? "(Wine's own answer, which departs from Windows')" : "(Windows' answer)");
         }
     }
-
-private:
-    static ProbeRun* s_run;  // one probe run serves every case
 };
-
-ProbeRun* Parity::s_run = nullptr;
 
 TEST_F(Parity, ProfileFiles)
 {

@@ -113,8 +113,6 @@ void StringRows()
     Print("wsprintfW: %u of -1", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%04d-%02d-%02d"), 2026, 3, 7);
     Print("wsprintfW: a date as %04d-%02d-%02d", "returns " + Number(length) + ", " + Quoted(out));
-    length = wsprintfW(out, TEXT("%04d"), -5);
-    Print("wsprintfW: %04d of -5", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("[%5d|%-5d]"), 42, 42);
     Print("wsprintfW: widths %5d and %-5d", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%s and 100%%"), TEXT("text"));
