@@ -1,6 +1,6 @@
 // The stand-in's profile reader and writer on any file content: reads never
 // fault, a written number reads back as written, also from the written
-// bytes, and the write leaves every other key as it read before, unless a
+// bytes where they keep the encoding, and the write leaves every other key as it read before, unless a
 // header "[]" lost in the writing hands its keys to the section before it.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
@@ -31,6 +31,17 @@ std::u16string Matched(LPCWSTR name)
         if (*name != ' ')
             matched += *name >= 'a' && *name <= 'z' ? static_cast<char16_t>(*name - 'a' + 'A') : *name;
     return matched;
+}
+
+// The byte order mark the bytes begin with, "" for none. A first line that
+// begins like one once its blanks are gone makes the written file read in
+// another encoding, as on Windows.
+std::string ByteOrderMark(const std::string& bytes)
+{
+    for (const char* mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if (bytes.compare(0, strlen(mark), mark) == 0)
+            return mark;
+    return "";
 }
 
 // Whether some line, in any encoding, is a header whose name is blank.
@@ -71,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string readBack;
     Check(text.Read(section, key, readBack) && readBack == value);
     std::u16string reread;
-    Check(ProfileText(text.Bytes()).Read(section, key, reread) && reread == value);
+    Check(ByteOrderMark(text.Bytes()) != ByteOrderMark(bytes) ||
+          (ProfileText(text.Bytes()).Read(section, key, reread) && reread == value));
     if ((Matched(section) != Matched(otherSection) || Matched(key) != Matched(otherKey)) && !HasNamelessHeader(bytes)) {
         std::u16string otherAfter;
         Check(text.Read(otherSection, otherKey, otherAfter) == otherFound && otherAfter == otherBefore);
