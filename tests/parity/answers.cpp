@@ -44,10 +44,9 @@ const std::vector<Answer> kProfileAnswers = {
     {"WritePrivateProfileStringW: over a value with blanks around it", "TRUE, file '[s]<CR><LF>key=2<CR><LF>'",
      nullptr},
     {"WritePrivateProfileStringW: names in another letter case", "TRUE, file '[S]<CR><LF>KEY=2<CR><LF>'", nullptr},
-    // Wine keeps the section named "" before the first header and writes no
-    // header for it; Windows writes "[]".
-    {"WritePrivateProfileStringW: the section named '' in a new file", "TRUE, file '[]<CR><LF>key=1<CR><LF>'",
-     "TRUE, file 'key=1<CR><LF>'"},
+    // The section named "" is the lines before the first header: its key is
+    // written there, with no header of its own.
+    {"WritePrivateProfileStringW: the section named '' in a new file", "TRUE, file 'key=1<CR><LF>'", nullptr},
     {"WritePrivateProfileStringW: over a value in a UTF-16LE file with its mark",
      "TRUE, file utf-16le '[s]<CR><LF>key=2<CR><LF>'", nullptr},
     {"WritePrivateProfileStringW: a new section in a UTF-16LE file with its mark",
