@@ -127,15 +127,14 @@ void ProfileText::Parse()
     }
 }
 
-// The first section of the name; "" names the lines before the first header only.
+// The first section of the name. The section named "" is a "[]" header
+// where the file has one, else the lines before the first header.
 size_t ProfileText::FindSection(const std::u16string& name) const
 {
-    if (name.empty())
-        return 0;
     for (size_t i = 1; i < m_sections.size(); ++i)
         if (SameName(m_sections[i].name, name))
             return i;
-    return kNone;
+    return name.empty() ? 0 : kNone;
 }
 
 // The first entry of the name.
@@ -162,7 +161,7 @@ void ProfileText::Serialize()
 {
     std::u16string text;
     for (const Section& section : m_sections) {
-        if (!section.name.empty())
+        if (&section != &m_sections.front())
             text += u'[' + section.name + u"]\r\n";
         for (const Entry& entry : section.entries)
             text += entry.name + (entry.hasValue ? u'=' + entry.value : u"") + u"\r\n";

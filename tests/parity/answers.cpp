@@ -27,8 +27,8 @@ const std::vector<Answer> kProfileAnswers = {
     {"GetPrivateProfileIntW: a missing key", "99", nullptr},
     {"GetPrivateProfileIntW: a missing section", "99", nullptr},
     {"GetPrivateProfileIntW: a missing file", "99", nullptr},
-    // Windows finds the section named "" at "[]"; Wine takes the lines
-    // before the first section for it (its own test of this is marked todo_wine).
+    // Windows finds the section named "" at "[]" where there is one; Wine
+    // takes the lines before the first header (its test of this is todo_wine).
     {"GetPrivateProfileIntW: the section named '', after keys outside any section", "2", "1"},
     {"GetPrivateProfileIntW: a UTF-16LE file with its mark", "7", nullptr},
     {"GetPrivateProfileIntW: a file without a final line break", "8", nullptr},

@@ -131,12 +131,12 @@ TEST_F(Profile, TheFirstSectionAndTheFirstKeyOfANameCount)
     EXPECT_EQ(Read(u"1", u"Day"), kDefault) << "a name without '=' is the first key";
 }
 
-TEST_F(Profile, TheSectionWithoutANameHoldsTheKeysBeforeTheFirstSection)
+TEST_F(Profile, TheSectionWithoutANameIsAnEmptyHeaderOrTheKeysBeforeTheFirstSection)
 {
-    Put("Day=1\r\n[0]\r\nDay=2\r\n[]\r\nDay=3\r\n");
+    Put("Day=1\r\n[0]\r\nDay=2\r\n");
     EXPECT_EQ(Read(u"", u"Day"), 1);
-    Put("[0]\r\nDay=2\r\n[ ]\r\nDay=3\r\n");
-    EXPECT_EQ(Read(u"", u"Day"), kDefault) << "a header \"[]\" is not that section";
+    Put("Day=1\r\n[0]\r\nDay=2\r\n[ ]\r\nDay=3\r\n");
+    EXPECT_EQ(Read(u"", u"Day"), 3) << "a header \"[]\" names that section";
 }
 
 TEST_F(Profile, ReadsTheEncodingsWindowsKnows)
@@ -258,8 +258,8 @@ TEST_F(Profile, AChangeWritesTheTextAsWindowsWritesIt)
         {"", u"", u"k", u"v", "k=v\r\n"},
         {"[0]\r\nDay=1\r\n", u"", u"k", u"v", "k=v\r\n[0]\r\nDay=1\r\n"},
         {"; c\r\n[0]\r\nDay=1\r\n", u"", u"k", u"v", "; c\r\nk=v\r\n[0]\r\nDay=1\r\n"},
-        {"[0]\r\nDay=2\r\n[]\r\nDay=3\r\n", u"0", u"Month", u"1", "[0]\r\nDay=2\r\nMonth=1\r\nDay=3\r\n"},
-        {"[0]\r\nDay=2\r\n[]\r\nDay=3\r\n", u"", u"Day", u"4", "Day=4\r\n[0]\r\nDay=2\r\nDay=3\r\n"},
+        {"[0]\r\nDay=2\r\n[]\r\nDay=3\r\n", u"0", u"Month", u"1", "[0]\r\nDay=2\r\nMonth=1\r\n[]\r\nDay=3\r\n"},
+        {"[0]\r\nDay=2\r\n[]\r\nDay=3\r\n", u"", u"Day", u"4", "[0]\r\nDay=2\r\n[]\r\nDay=4\r\n"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Put(cases[i].before);
