@@ -18,7 +18,8 @@
 
 #include "tests/support/temp_dir.h"
 
-// A Linux path as the module sees it: backslashes for slashes.
+// A Linux path as Windows programs see it under Wine, and the module on the
+// stand-in: on drive Z:, backslashes for slashes.
 std::string WindowsPath(const std::filesystem::path& path);
 
 // The reports the stand-in upload library recorded in file, each as its nine fields.

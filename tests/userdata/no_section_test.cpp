@@ -1,6 +1,6 @@
 // Without memory for the user's section name the record is left alone:
 // keys under an empty name would land ahead of every section of the file.
-#include <sys/stat.h>
+#include <chrono>
 
 #include "platform/standin/testing.h"
 #include "tests/userdata/user_data_test.h"
@@ -13,19 +13,15 @@ namespace {
 
 class NoSectionTest : public UserDataTest {};
 
-ino_t Identity(const fs::path& file)
-{
-    struct stat info;
-    return stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
 TEST_F(NoSectionTest, WithoutMemoryForTheSectionNameNothingIsReadOrWritten)
 {
     fs::create_directories(DataFile().parent_path());
     const std::string record =
         "[LumoraUserData]\r\nUserId=3\r\n[3]\r\nDay=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n";
     WriteBytes(DataFile(), record);
-    const ino_t before = Identity(DataFile());
+    // An hour old, so that even a write of the same bytes shows in its time.
+    fs::last_write_time(DataFile(), fs::last_write_time(DataFile()) - std::chrono::hours(1));
+    const fs::file_time_type before = fs::last_write_time(DataFile());
     SetToday(2015, 3, 7);
 
     InFreshProcess([&] {
@@ -40,7 +36,7 @@ TEST_F(NoSectionTest, WithoutMemoryForTheSectionNameNothingIsReadOrWritten)
     });
 
     EXPECT_EQ(ReadBytes(DataFile()), record);
-    EXPECT_EQ(Identity(DataFile()), before);
+    EXPECT_EQ(fs::last_write_time(DataFile()), before);
 }
 
 }  // namespace
