@@ -13,21 +13,6 @@
 
 namespace {
 
-char16_t UpperAscii(char16_t c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
-}
-
-bool SameName(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
 bool IsFullPath(const std::u16string& name)
 {
     return name[0] == '\\' || name[0] == '/' || (name.size() > 1 && name[1] == ':');

@@ -14,21 +14,6 @@ bool IsBlank(char16_t c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == 0x1A;
 }
 
-char16_t UpperAscii(char16_t c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
-}
-
-bool SameName(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
 std::u16string TrimmedStart(const std::u16string& text)
 {
     size_t first = 0;

@@ -15,21 +15,6 @@ namespace {
 
 const DWORD kStringType = 1;  // REG_SZ
 
-char16_t UpperAscii(char16_t c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
-}
-
-bool SameName(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
 // The entry of folder called name, a folder or not as asked; the exact name first.
 bool FindEntry(const std::string& folder, const std::u16string& name, bool wantFolder, std::string& path)
 {

@@ -34,6 +34,11 @@ void AppendUtf16(std::u16string& out, char32_t c)
 
 const char32_t kReplacement = 0xFFFD;
 
+char16_t UpperAscii(char16_t c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
+}
+
 }  // namespace
 
 std::string ToUtf8(LPCWSTR text)
@@ -74,4 +79,14 @@ std::u16string FromUtf8(const std::string& text)
         i += extra + 1;
     }
     return out;
+}
+
+bool SameName(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    return true;
 }

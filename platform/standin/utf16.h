@@ -7,3 +7,6 @@
 
 std::string ToUtf8(LPCWSTR text);
 std::u16string FromUtf8(const std::string& text);
+
+// Names as Windows compares them: ASCII letters without regard to case.
+bool SameName(const std::u16string& a, const std::u16string& b);
