@@ -24,7 +24,8 @@ cp "$dist/Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll" "$machine/Down
     "$dist/Examples/Quarvine/Example.nsi")
 export QUARVINE_REPORTS
 QUARVINE_REPORTS=$(windows "$machine/reports.txt")
-app=$(windows "$machine/Program Files/Vestrel")
+# /D= takes the rest of the command line unquoted, so the folder has no blank.
+app=$(windows "$machine/Apps/Vestrel")
 
 run() {
     local title=$1
@@ -38,7 +39,7 @@ run() {
 
 run "VestrelSetup.exe /S, from Downloads" "$(windows "$machine/Downloads/VestrelSetup.exe")" /S "/D=$app"
 run "Uninstall.exe /S, which runs from a temporary copy of itself" \
-    "$(windows "$machine/Program Files/Vestrel/Uninstall.exe")" /S
+    "$(windows "$machine/Apps/Vestrel/Uninstall.exe")" /S
 
 echo
 echo "== Reports the upload library received"

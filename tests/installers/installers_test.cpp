@@ -25,6 +25,7 @@ class Installers : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        DeleteMachineKey(kVersionKey);
         fs::remove_all(UserDataFolder());
         m_machine.PutUploadLibrary(m_machine.InstallerFolder());
     }
