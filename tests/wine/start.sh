@@ -22,14 +22,12 @@ wine --version >/dev/null 2>&1 ||
     unavailable "this machine cannot run 32-bit programs: its kernel has 32-bit support off and no emulator is registered for them"
 
 # The prefix stays inside the build folder, quiet, 32-bit, and asks for no
-# Mono or Gecko. Where 32-bit programs run under qemu, Wine needs the whole
-# 32-bit address space reserved for its fixed mappings.
+# Mono or Gecko.
 cat >"$state/environment" <<VARIABLES
 WINEPREFIX=$state/prefix
 WINEARCH=win32
 WINEDEBUG=-all
 WINEDLLOVERRIDES=mscoree,mshtml=
-QEMU_RESERVED_VA=0xffff0000
 VARIABLES
 set -a
 . "$state/environment"
