@@ -30,6 +30,8 @@ def owning_packages(files):
     found = subprocess.run(["dpkg-query", "-S", *paths], capture_output=True, text=True, env=C_LOCALE)
     owned = {}
     for line in found.stdout.splitlines():
+        if line.startswith("diversion "):
+            continue
         names, _, path = line.partition(": ")
         owned.setdefault(path, names.split(", ")[0])
     missing = [path for path in paths if path not in owned]
@@ -45,7 +47,7 @@ def build_info(version, epoch, tool_files):
         release = debian.read().strip()
     date = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(epoch))
     return "".join([
-        f"Quarvine {version}, built from the commit of {date} (SOURCE_DATE_EPOCH={epoch})\n",
+        f"Quarvine {version}, dated {date} (SOURCE_DATE_EPOCH={epoch}), built\n",
         f"on Debian {release} with these packages (dpkg-query):\n\n",
         *(f"{package}\n" for package in owning_packages(tool_files)),
         f"\nThe archive was written by Python {sys.version.split()[0]} with zlib {zlib.ZLIB_RUNTIME_VERSION}.\n",

@@ -77,7 +77,7 @@ class Reproducible(unittest.TestCase):
         home = os.path.join(cls.work.name, "home")
         os.makedirs(home)
         copy_tree(second)
-        later = dict(environment, LC_ALL="C.UTF-8", LANG="de_DE.UTF-8", TZ="<+14>-14", HOME=home,
+        later = dict(environment, LC_ALL="C.UTF-8", TZ="<+14>-14", HOME=home,
                      USER="builder", LOGNAME="builder", GIT_AUTHOR_NAME="builder", GIT_AUTHOR_EMAIL="builder@localhost",
                      GIT_COMMITTER_NAME="builder", GIT_COMMITTER_EMAIL="builder@localhost",
                      GIT_AUTHOR_DATE=f"@{cls.epoch} +0000", GIT_COMMITTER_DATE=f"@{cls.epoch} +0000")
