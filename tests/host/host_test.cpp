@@ -2,6 +2,7 @@
 // a fresh installer process, and what it popped and the module wrote.
 #include <gtest/gtest.h>
 
+#include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/installer_machine.h"
 
@@ -28,106 +29,118 @@ Lines Expected(const Lines& lines, const InstallerMachine& runner)
     return expected;
 }
 
-TEST(Host, RunsThePluginCallsAndStackLinesOfTheNamedBody)
+const HostCase kHostCases[] = {
+    {"the first argument ends on top, and a pop from an empty stack prints nothing",
+     "Section \"Run\"\n"
+     "  Quarvine::Init\n"
+     "  Quarvine::SetCurrVersion first second third\n"
+     "  Pop $0\n  Pop $0\n  Pop $0\n"
+     "SectionEnd\n",
+     "Run", {}, {"second", "third"}, {kInit, "firstSetCurrVersion", kMarker, kInstaller}},
+    {"quotes, comments, continued lines and UTF-8 text",
+     "Section Run\n"
+     "  Push \"two words\" ; a comment\n"
+     "  Push 'say \"hi\"' # another\n"
+     "  Push `it's`\n"
+     "  Push Grüße✓\r\n"
+     "  Push con\\\n"
+     "tinued\n"
+     "  ; Push commented-out\n"
+     "  Pop $0\n  Pop $0\n  Pop $0\n  Pop $0\n  Pop $0\n"
+     "SectionEnd\n",
+     "Run", {}, {"continued", "Grüße✓", "it's", "say \"hi\"", "two words"}, {}},
+    {"defines, variables and escapes",
+     "!define VERSION \"2.1.0.5\"\n"
+     "Var Kept\n"
+     "Section \"Run\"\n"
+     "  Push \"${VERSION}\"\n"
+     "  Pop $Kept\n"
+     "  Push \"$Kept|$INSTDIR|$$0|$\\\"|$\\t|$R1x|$Undeclared|${UNDEFINED}\"\n"
+     "  Pop $R2\n"
+     "SectionEnd\n",
+     "Run", {"--var", "INSTDIR=/opt/app"},
+     {"2.1.0.5", "2.1.0.5|/opt/app|$0|\"|\t|x|$Undeclared|${UNDEFINED}"}, {}},
+    {"a function runs alone",
+     "Section \"Install\"\n  Push install\n  Pop $0\nSectionEnd\n"
+     "Function un.onInit\n  Push function\n  Pop $0\nFunctionEnd\n"
+     "Section /o \"Uninstall\"\n  Push uninstall\n  Pop $0\nSectionEnd\n",
+     "un.onInit", {}, {"function"}, {}},
+    {"a section with options runs alone",
+     "Section \"Install\"\n  Push install\n  Pop $0\nSectionEnd\n"
+     "Section /o \"Uninstall\"\n  Push uninstall\n  Pop $0\nSectionEnd\n",
+     "Uninstall", {}, {"uninstall"}, {}},
+    {"/NOUNLOAD and lines of other commands are passed over",
+     "Section Run\n"
+     "  DetailPrint \"not run\"\n"
+     "  Quarvine::Init /NOUNLOAD\n"
+     "  quarvine::SetNewVersion /NOUNLOAD 3.0\n"
+     "  Pop $0\n"
+     "SectionEnd\n",
+     "Run", {}, {}, {kInit, "3.0SetNewVersion", kMarker, kInstaller}},
+    {"a command before Init leaves the stack alone",
+     "Section Run\n"
+     "  Push kept\n"
+     "  Quarvine::SetCurrVersion 1.0\n"
+     "  Pop $0\n  Pop $0\n"
+     "SectionEnd\n",
+     "Run", {}, {"1.0", "kept"}, {"SetCurrVersion", kMarker, kInstaller}},
+    {"the string size cuts what is pushed",
+     "Section Run\n  Quarvine::Init\n  Push 0123456789\n  Pop $0\n"
+     "  Quarvine::SetNewVersion abcdefghij\nSectionEnd\n",
+     "Run", {"--string-size", "8"}, {"0123456"}, {kInit, "abcdefgSetNewVersion", kMarker, kInstaller}},
+};
+
+class RunsThePluginCallsAndStackLinesOfTheNamedBody : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(RunsThePluginCallsAndStackLinesOfTheNamedBody, Row)
 {
-    const HostCase cases[] = {
-        {"the first argument ends on top, and a pop from an empty stack prints nothing",
-         "Section \"Run\"\n"
-         "  Quarvine::Init\n"
-         "  Quarvine::SetCurrVersion first second third\n"
-         "  Pop $0\n  Pop $0\n  Pop $0\n"
-         "SectionEnd\n",
-         "Run", {}, {"second", "third"}, {kInit, "firstSetCurrVersion", kMarker, kInstaller}},
-        {"quotes, comments, continued lines and UTF-8 text",
-         "Section Run\n"
-         "  Push \"two words\" ; a comment\n"
-         "  Push 'say \"hi\"' # another\n"
-         "  Push `it's`\n"
-         "  Push Grüße✓\r\n"
-         "  Push con\\\n"
-         "tinued\n"
-         "  ; Push commented-out\n"
-         "  Pop $0\n  Pop $0\n  Pop $0\n  Pop $0\n  Pop $0\n"
-         "SectionEnd\n",
-         "Run", {}, {"continued", "Grüße✓", "it's", "say \"hi\"", "two words"}, {}},
-        {"defines, variables and escapes",
-         "!define VERSION \"2.1.0.5\"\n"
-         "Var Kept\n"
-         "Section \"Run\"\n"
-         "  Push \"${VERSION}\"\n"
-         "  Pop $Kept\n"
-         "  Push \"$Kept|$INSTDIR|$$0|$\\\"|$\\t|$R1x|$Undeclared|${UNDEFINED}\"\n"
-         "  Pop $R2\n"
-         "SectionEnd\n",
-         "Run", {"--var", "INSTDIR=/opt/app"},
-         {"2.1.0.5", "2.1.0.5|/opt/app|$0|\"|\t|x|$Undeclared|${UNDEFINED}"}, {}},
-        {"a function runs alone",
-         "Section \"Install\"\n  Push install\n  Pop $0\nSectionEnd\n"
-         "Function un.onInit\n  Push function\n  Pop $0\nFunctionEnd\n"
-         "Section /o \"Uninstall\"\n  Push uninstall\n  Pop $0\nSectionEnd\n",
-         "un.onInit", {}, {"function"}, {}},
-        {"a section with options runs alone",
-         "Section \"Install\"\n  Push install\n  Pop $0\nSectionEnd\n"
-         "Section /o \"Uninstall\"\n  Push uninstall\n  Pop $0\nSectionEnd\n",
-         "Uninstall", {}, {"uninstall"}, {}},
-        {"/NOUNLOAD and lines of other commands are passed over",
-         "Section Run\n"
-         "  DetailPrint \"not run\"\n"
-         "  Quarvine::Init /NOUNLOAD\n"
-         "  quarvine::SetNewVersion /NOUNLOAD 3.0\n"
-         "  Pop $0\n"
-         "SectionEnd\n",
-         "Run", {}, {}, {kInit, "3.0SetNewVersion", kMarker, kInstaller}},
-        {"a command before Init leaves the stack alone",
-         "Section Run\n"
-         "  Push kept\n"
-         "  Quarvine::SetCurrVersion 1.0\n"
-         "  Pop $0\n  Pop $0\n"
-         "SectionEnd\n",
-         "Run", {}, {"1.0", "kept"}, {"SetCurrVersion", kMarker, kInstaller}},
-        {"the string size cuts what is pushed",
-         "Section Run\n  Quarvine::Init\n  Push 0123456789\n  Pop $0\n"
-         "  Quarvine::SetNewVersion abcdefghij\nSectionEnd\n",
-         "Run", {"--string-size", "8"}, {"0123456"}, {kInit, "abcdefgSetNewVersion", kMarker, kInstaller}},
-    };
-    for (const HostCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        InstallerMachine runner;
+    const HostCase& c = GetParam();
+    InstallerMachine runner;
 
-        InstallerRun run = runner.RunScript(c.script, c.section, c.options);
+    InstallerRun run = runner.RunScript(c.script, c.section, c.options);
 
-        EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.popped, c.popped);
-        EXPECT_EQ(run.debugLines, Expected(c.debugLines, runner));
-    }
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.popped, c.popped);
+    EXPECT_EQ(run.debugLines, Expected(c.debugLines, runner));
 }
 
-TEST(Host, RefusesWhatMakensisWouldRefuseBeforeAnythingRuns)
+INSTANTIATE_TEST_SUITE_P(Host, RunsThePluginCallsAndStackLinesOfTheNamedBody,
+                         ::testing::ValuesIn(kHostCases), RowName<HostCase>);
+
+struct ErrorCase {
+    const char* name;
+    const char* body;
+    const char* section;
+    Lines options;
+    const char* message;
+};
+
+const ErrorCase kErrorCases[] = {
+    {"a missing section", "Push a", "Install", {}, "has no section or function \"Install\""},
+    {"a missing command", "Quarvine::Init\n  Quarvine::Missing", "Run", {},
+     "quarvine-host: the module has no command Missing"},
+    {"Push with two texts", "Quarvine::Init\n  Push a b", "Run", {}, "quarvine-host: Push takes one text"},
+    {"Pop without a variable", "Quarvine::Init\n  Pop 0", "Run", {}, "quarvine-host: Pop takes one variable"},
+    {"a string size of 0", "Quarvine::Init", "Run", {"--string-size", "0"}, "usage:"},
+};
+
+class RefusesWhatMakensisWouldRefuseBeforeAnythingRuns : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RefusesWhatMakensisWouldRefuseBeforeAnythingRuns, Row)
 {
-    struct ErrorCase {
-        const char* body;
-        const char* section;
-        Lines options;
-        const char* message;
-    } cases[] = {
-        {"Push a", "Install", {}, "has no section or function \"Install\""},
-        {"Quarvine::Init\n  Quarvine::Missing", "Run", {}, "quarvine-host: the module has no command Missing"},
-        {"Quarvine::Init\n  Push a b", "Run", {}, "quarvine-host: Push takes one text"},
-        {"Quarvine::Init\n  Pop 0", "Run", {}, "quarvine-host: Pop takes one variable"},
-        {"Quarvine::Init", "Run", {"--string-size", "0"}, "usage:"},
-    };
-    for (const ErrorCase& c : cases) {
-        SCOPED_TRACE(c.body);
-        InstallerMachine runner;
+    const ErrorCase& c = GetParam();
+    InstallerMachine runner;
 
-        InstallerRun run = runner.RunScript(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
+    InstallerRun run = runner.RunScript(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
 
-        EXPECT_EQ(run.exitStatus, 2);
-        EXPECT_TRUE(run.popped.empty());
-        ASSERT_EQ(run.debugLines.size(), 1u);
-        EXPECT_NE(run.debugLines[0].find(c.message), std::string::npos) << run.debugLines[0];
-    }
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(run.popped.empty());
+    ASSERT_EQ(run.debugLines.size(), 1u);
+    EXPECT_NE(run.debugLines[0].find(c.message), std::string::npos) << run.debugLines[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(Host, RefusesWhatMakensisWouldRefuseBeforeAnythingRuns,
+                         ::testing::ValuesIn(kErrorCases), RowName<ErrorCase>);
 
 // The large-string build of the installer: 8192-character entries through
 // every command, with texts longer than each command's buffer.

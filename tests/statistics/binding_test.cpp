@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/installer_machine.h"
 
@@ -18,56 +19,64 @@ struct BindingCase {
     const char* outcome;
 };
 
-TEST(Binding, FollowsTheLastLibraryThatLoaded)
+std::string NoReload(const InstallerMachine&)
 {
-    const auto noReload = [](const InstallerMachine&) { return std::string(); };
-    const BindingCase cases[] = {
-        {"beside the installer", true, noReload, kSuccess},
-        {"nothing beside the installer", false, noReload, kNotExist},
-        {"reload from a directory that has the library", false,
-         [](const InstallerMachine& m) {
-             m.PutUploadLibrary(m.Root() / "upload");
-             return WindowsPath(m.Root() / "upload");
-         },
-         kSuccess},
-        {"reload whose load fails keeps the binding", true,
-         [](const InstallerMachine& m) { return WindowsPath(m.Root()); }, kSuccess},
-        {"reload whose library lacks the entry clears the binding", true,
-         [](const InstallerMachine& m) {
-             m.PutLibraryWithoutEntry(m.Root() / "other");
-             return WindowsPath(m.Root() / "other");
-         },
-         kNotExist},
-        {"reload from a directory that names a file keeps the binding", true,
-         [](const InstallerMachine& m) {
-             m.PutLibraryWithoutEntry(m.Root() / "other");
-             return WindowsPath(m.Root() / "other" / "MBStatisticsUpload.dll");
-         },
-         kSuccess},
-    };
-    for (const BindingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        InstallerMachine machine;
-        if (c.libraryBesideInstaller)
-            machine.PutUploadLibrary(machine.InstallerFolder());
-        const std::string directory = c.prepare(machine);
-        std::vector<std::string> script = {"Quarvine::Init"};
-        std::vector<std::string> expected = {kInit, kMarker,
-                                             machine.InstallerPath()};
-        if (!directory.empty()) {
-            script.push_back("Quarvine::RefreshUploadStatistics \"" + directory + "\"");
-            expected.insert(expected.end(), {kMarker, directory});
-        }
-        script.push_back("Quarvine::UploadStatistics 9");
-        expected.insert(expected.end(), {"9@@UploadStatistics@@", c.outcome});
-
-        InstallerRun run = machine.Run(script);
-
-        EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.debugLines, expected);
-        EXPECT_EQ(machine.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
-    }
+    return std::string();
 }
+
+const BindingCase kBindingCases[] = {
+    {"beside the installer", true, NoReload, kSuccess},
+    {"nothing beside the installer", false, NoReload, kNotExist},
+    {"reload from a directory that has the library", false,
+     [](const InstallerMachine& m) {
+         m.PutUploadLibrary(m.Root() / "upload");
+         return WindowsPath(m.Root() / "upload");
+     },
+     kSuccess},
+    {"reload whose load fails keeps the binding", true,
+     [](const InstallerMachine& m) { return WindowsPath(m.Root()); }, kSuccess},
+    {"reload whose library lacks the entry clears the binding", true,
+     [](const InstallerMachine& m) {
+         m.PutLibraryWithoutEntry(m.Root() / "other");
+         return WindowsPath(m.Root() / "other");
+     },
+     kNotExist},
+    {"reload from a directory that names a file keeps the binding", true,
+     [](const InstallerMachine& m) {
+         m.PutLibraryWithoutEntry(m.Root() / "other");
+         return WindowsPath(m.Root() / "other" / "MBStatisticsUpload.dll");
+     },
+     kSuccess},
+};
+
+class FollowsTheLastLibraryThatLoaded : public ::testing::TestWithParam<BindingCase> {};
+
+TEST_P(FollowsTheLastLibraryThatLoaded, Row)
+{
+    const BindingCase& c = GetParam();
+    InstallerMachine machine;
+    if (c.libraryBesideInstaller)
+        machine.PutUploadLibrary(machine.InstallerFolder());
+    const std::string directory = c.prepare(machine);
+    std::vector<std::string> script = {"Quarvine::Init"};
+    std::vector<std::string> expected = {kInit, kMarker,
+                                         machine.InstallerPath()};
+    if (!directory.empty()) {
+        script.push_back("Quarvine::RefreshUploadStatistics \"" + directory + "\"");
+        expected.insert(expected.end(), {kMarker, directory});
+    }
+    script.push_back("Quarvine::UploadStatistics 9");
+    expected.insert(expected.end(), {"9@@UploadStatistics@@", c.outcome});
+
+    InstallerRun run = machine.Run(script);
+
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.debugLines, expected);
+    EXPECT_EQ(machine.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binding, FollowsTheLastLibraryThatLoaded,
+                         ::testing::ValuesIn(kBindingCases), RowName<BindingCase>);
 
 TEST(Binding, AnOverlongDirectoryIsCutByThePopAndLoadsNothing)
 {

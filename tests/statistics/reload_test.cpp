@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/installer_machine.h"
 
@@ -35,75 +36,79 @@ struct ReloadCase {
     const char* outcome;
 };
 
-TEST(Reload, LoadsOnlyFromAFullPath)
+const ReloadCase kReloadCases[] = {
+    {"an empty text",
+     [](InstallerMachine& m, const fs::path& current) {
+         m.PutUploadLibrary(current);
+         return std::string();
+     },
+     kNotExist},
+    {"a folder name",
+     [](InstallerMachine& m, const fs::path& current) {
+         m.PutUploadLibrary(current / "planted");
+         m.PutUploadLibrary(m.InstallerFolder() / "planted");
+         return std::string("planted");
+     },
+     kNotExist},
+    // The append drops a leading "..\": what is left reads from the root
+    // or from the current folder.
+    {"a path up from the current folder",
+     [](InstallerMachine& m, const fs::path& current) {
+         const fs::path up = m.Root() / "up";
+         for (const fs::path& folder : {up, current / up.relative_path(), m.Root() / up.relative_path()})
+             m.PutUploadLibrary(folder);
+         return "..\\" + WithoutDrive(WindowsPath(up)).substr(1);
+     },
+     kNotExist},
+    {"a path relative to the current folder of a drive",
+     [](InstallerMachine& m, const fs::path& current) {
+         m.PutUploadLibrary(current / "x");
+         return DriveRelative(current);
+     },
+     kNotExist},
+    {"a path from the root of the current drive",
+     [](InstallerMachine& m, const fs::path&) {
+         m.PutUploadLibrary(m.Root() / "rooted");
+         return WithoutDrive(WindowsPath(m.Root() / "rooted"));
+     },
+     kNotExist},
+    {"a relative path with a folder",
+     [](InstallerMachine& m, const fs::path& current) {
+         m.PutUploadLibrary(current / "x" / "y");
+         m.PutUploadLibrary(m.InstallerFolder() / "x" / "y");
+         return std::string("x\\y");
+     },
+     kNotExist},
+    {"a full path with a drive",
+     [](InstallerMachine& m, const fs::path&) {
+         m.PutUploadLibrary(m.Root() / "upload");
+         return WindowsPath(m.Root() / "upload");
+     },
+     kSuccess},
+};
+
+class LoadsOnlyFromAFullPath : public ::testing::TestWithParam<ReloadCase> {};
+
+TEST_P(LoadsOnlyFromAFullPath, Row)
 {
-    const ReloadCase cases[] = {
-        {"an empty text",
-         [](InstallerMachine& m, const fs::path& current) {
-             m.PutUploadLibrary(current);
-             return std::string();
-         },
-         kNotExist},
-        {"a folder name",
-         [](InstallerMachine& m, const fs::path& current) {
-             m.PutUploadLibrary(current / "planted");
-             m.PutUploadLibrary(m.InstallerFolder() / "planted");
-             return std::string("planted");
-         },
-         kNotExist},
-        // The append drops a leading "..\": what is left reads from the root
-        // or from the current folder.
-        {"a path up from the current folder",
-         [](InstallerMachine& m, const fs::path& current) {
-             const fs::path up = m.Root() / "up";
-             for (const fs::path& folder : {up, current / up.relative_path(), m.Root() / up.relative_path()})
-                 m.PutUploadLibrary(folder);
-             return "..\\" + WithoutDrive(WindowsPath(up)).substr(1);
-         },
-         kNotExist},
-        {"a path relative to the current folder of a drive",
-         [](InstallerMachine& m, const fs::path& current) {
-             m.PutUploadLibrary(current / "x");
-             return DriveRelative(current);
-         },
-         kNotExist},
-        {"a path from the root of the current drive",
-         [](InstallerMachine& m, const fs::path&) {
-             m.PutUploadLibrary(m.Root() / "rooted");
-             return WithoutDrive(WindowsPath(m.Root() / "rooted"));
-         },
-         kNotExist},
-        {"a relative path with a folder",
-         [](InstallerMachine& m, const fs::path& current) {
-             m.PutUploadLibrary(current / "x" / "y");
-             m.PutUploadLibrary(m.InstallerFolder() / "x" / "y");
-             return std::string("x\\y");
-         },
-         kNotExist},
-        {"a full path with a drive",
-         [](InstallerMachine& m, const fs::path&) {
-             m.PutUploadLibrary(m.Root() / "upload");
-             return WindowsPath(m.Root() / "upload");
-         },
-         kSuccess},
-    };
-    for (const ReloadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        InstallerMachine machine;
-        const fs::path current = machine.Root() / "current";
-        fs::create_directories(current);
-        machine.SetCurrentFolder(current);
-        const std::string directory = c.prepare(machine, current);
+    const ReloadCase& c = GetParam();
+    InstallerMachine machine;
+    const fs::path current = machine.Root() / "current";
+    fs::create_directories(current);
+    machine.SetCurrentFolder(current);
+    const std::string directory = c.prepare(machine, current);
 
-        InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::RefreshUploadStatistics \"" + directory + "\"",
-                                        "Quarvine::UploadStatistics 9"});
+    InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::RefreshUploadStatistics \"" + directory + "\"",
+                                    "Quarvine::UploadStatistics 9"});
 
-        EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.debugLines, (std::vector<std::string>{kInit, kMarker, machine.InstallerPath(), kMarker,
-                                                            directory, "9@@UploadStatistics@@", c.outcome}));
-        EXPECT_EQ(machine.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
-    }
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.debugLines, (std::vector<std::string>{kInit, kMarker, machine.InstallerPath(), kMarker,
+                                                        directory, "9@@UploadStatistics@@", c.outcome}));
+    EXPECT_EQ(machine.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reload, LoadsOnlyFromAFullPath,
+                         ::testing::ValuesIn(kReloadCases), RowName<ReloadCase>);
 
 // A refused directory leaves the library found beside the installer bound,
 // with a copy without the entry where the text would lead.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 
 #include "tests/support/child_process.h"
 
@@ -116,7 +117,8 @@ fs::path WineRoamingFolder()
 
 namespace {
 
-// Under Wine, a machine that cannot run it skips every case, with the reason.
+// Under Wine, a machine that cannot run it skips every case, with the
+// reason; a run with a failure ends with what Wine itself wrote.
 class WineTarget : public ::testing::Environment {
 public:
     void SetUp() override
@@ -126,6 +128,15 @@ public:
         const std::string reason = WineUnavailableReason();
         if (!reason.empty())
             GTEST_SKIP() << "Wine tests skipped: " << reason;
+        std::cout << "Under " << FirstLine(kState / "version") << std::endl;
+    }
+
+    void TearDown() override
+    {
+        if (!OnWine() || !::testing::UnitTest::GetInstance()->Failed())
+            return;
+        std::cout << "Wine's log of this run, " << (kState / "wine.log").string() << ":\n"
+                  << std::ifstream(kState / "wine.log").rdbuf() << std::endl;
     }
 };
 
