@@ -26,6 +26,9 @@ Lines Report(const char* kind, const char* currentVersion, const char* newVersio
 
 TEST(Commands, WriteTheirLinesAndReportWhatTheStackHeld)
 {
+    // Each one code unit short of its buffer: the emoji's pair is cut in two.
+    const std::string version(258, 'v');
+    const std::string text(1022, 't');
     const CommandCase cases[] = {
         {"current version replaces the installed one",
          {"Quarvine::SetCurrVersion 1.2.0.3", "Quarvine::UploadStatistics 5"},
@@ -63,6 +66,14 @@ TEST(Commands, WriteTheirLinesAndReportWhatTheStackHeld)
          {"Quarvine::UploadUninstallStartStatistics manual 7"},
          {kMarker, "@path", "0@@UploadUninstallStart@@7", kSuccess},
          {Report("3", "2.1.0.5", "", "0", "7")}},
+        {"a version cut inside a surrogate pair loses the whole pair",
+         {"Quarvine::SetCurrVersion " + version + "🙂", "Quarvine::UploadStatistics 1"},
+         {version + "SetCurrVersion", kMarker, "@path", "1@@UploadStatistics@@", kSuccess},
+         {Report("1", version.c_str(), "", "0", "")}},
+        {"an uninstall text cut inside a surrogate pair loses the whole pair",
+         {"Quarvine::UploadUninstallStartStatistics 2 " + text + "🙂"},
+         {kMarker, "@path", "2@@UploadUninstallStart@@" + text, kSuccess},
+         {Report("3", "2.1.0.5", "", "2", text.c_str())}},
         {"reload from an empty directory keeps the binding when nothing loads",
          {"Quarvine::RefreshUploadStatistics", "Quarvine::UploadStatistics 4"},
          {kMarker, "@path", kMarker, "", "4@@UploadStatistics@@", kSuccess},
