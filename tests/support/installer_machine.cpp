@@ -147,9 +147,16 @@ bool InstallerMachine::StartFromOwnDrive()
     fs::remove(m_driveLink);
     fs::create_directory_symlink(drive, m_driveLink);
     SetCurrentFolder(drive);
-    InstallerRun cd = RunProgram(prefix / "drive_c/windows/system32/cmd.exe", {"/c", "cd"});
-    return !cd.popped.empty() && cd.popped[0].size() >= 3 && (cd.popped[0][0] | 0x20) == 'q' &&
-           cd.popped[0].compare(1, 2, ":\\") == 0;
+    ChildProcess cd;
+    cd.arguments = {"wine", "cmd", "/c", "cd"};
+    cd.environment = m_environment;
+    cd.currentFolder = drive;
+    cd.output = Root() / "cd.txt";
+    if (::Run(cd) != 0)
+        return false;
+    const std::vector<std::string> lines = ReadLines(cd.output);
+    return !lines.empty() && lines[0].size() >= 3 && (lines[0][0] | 0x20) == 'q' &&
+           lines[0].compare(1, 2, ":\\") == 0;
 }
 
 void InstallerMachine::PutUploadLibrary(const fs::path& folder) const
