@@ -14,8 +14,19 @@ install(TARGETS Quarvine RUNTIME DESTINATION Plugins/x86-unicode)
 install(FILES ${CMAKE_BINARY_DIR}/Readme.md DESTINATION Docs/Quarvine)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/Example.nsi DESTINATION Examples/Quarvine)
 install(PROGRAMS $<TARGET_FILE:MBStatisticsUpload> DESTINATION Examples/Quarvine/UploadStandIn)
-# Last, once the folders are complete: the release archive and its checksum.
-install(CODE "set(QUARVINE_VERSION ${PROJECT_VERSION})")
+# Last, once the folders are complete: the toolchain the release was built
+# with, the release archive and the checksums. The toolchain is named by the
+# files of each part: the compilers, resource compiler and linker, the build
+# tools, and the Windows headers and import libraries.
+find_program(QUARVINE_PYTHON python3 REQUIRED)
+set(QUARVINE_TOOL_FILES
+    ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_RC_COMPILER} ${CMAKE_LINKER}
+    ${CMAKE_COMMAND} ${CMAKE_MAKE_PROGRAM}
+    ${CMAKE_FIND_ROOT_PATH}/include/windows.h ${CMAKE_FIND_ROOT_PATH}/lib/libkernel32.a)
+install(CODE "set(QUARVINE_VERSION ${PROJECT_VERSION})
+set(QUARVINE_SOURCE_DATE_EPOCH ${QUARVINE_SOURCE_DATE_EPOCH})
+set(QUARVINE_PYTHON \"${QUARVINE_PYTHON}\")
+set(QUARVINE_TOOL_FILES \"${QUARVINE_TOOL_FILES}\")")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake)
 
 # The example compiles against the DLL just built, with makensis's warnings
@@ -33,3 +44,10 @@ add_test(NAME example_compiles
 add_test(NAME release_archive
     COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/release/check_release.py
             ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${MAKENSIS})
+
+# The same tree, copied into two other folders and built there a while apart
+# with another umask, locale and time zone, gives the same DLLs and archive.
+add_test(NAME release_reproducible
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/release/check_reproducible.py
+            ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+set_tests_properties(release_reproducible PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

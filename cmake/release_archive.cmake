@@ -1,13 +1,9 @@
-# Run by the install, after the package's folders: packs exactly those
-# folders into Quarvine-<version>.zip beside them, and writes its checksum
-# to SHA256SUMS in the form `sha256sum -c` reads.
+# Run by the install, after the package's folders: the toolchain the release
+# was built with goes into them, then they are packed into
+# Quarvine-<version>.zip beside them, with SHA256SUMS.
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(archive "Quarvine-${QUARVINE_VERSION}.zip")
-message(STATUS "Packing: ${root}/${archive}")
-file(REMOVE "${root}/${archive}")
+message(STATUS "Packing: ${root}/Quarvine-${QUARVINE_VERSION}.zip")
 execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E tar cf "${archive}" --format=zip Plugins Docs Examples
-    WORKING_DIRECTORY "${root}"
+    COMMAND "${QUARVINE_PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/release_archive.py"
+            "${root}" "${QUARVINE_VERSION}" "${QUARVINE_SOURCE_DATE_EPOCH}" ${QUARVINE_TOOL_FILES}
     COMMAND_ERROR_IS_FATAL ANY)
-file(SHA256 "${root}/${archive}" checksum)
-file(WRITE "${root}/SHA256SUMS" "${checksum}  ${archive}\n")

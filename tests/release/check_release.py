@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release as an installer author receives it: the install leaves
 Quarvine-<version>.zip holding exactly the package folders, with SHA256SUMS
-beside it, and the example compiles from a fresh unpacked copy against the
-plug-in inside it.
+beside it naming both DLLs and the archive, and the example compiles from a
+fresh unpacked copy against the plug-in inside it.
 
 Usage: check_release.py CMAKE BUILD_DIR VERSION MAKENSIS"""
 import hashlib
@@ -18,9 +18,11 @@ ARCHIVE = f"Quarvine-{VERSION}.zip"
 PACKAGE = {
     "Plugins/x86-unicode/Quarvine.dll",
     "Docs/Quarvine/Readme.md",
+    "Docs/Quarvine/BUILDINFO.txt",
     "Examples/Quarvine/Example.nsi",
     "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll",
 }
+CHECKED = ("Plugins/x86-unicode/Quarvine.dll", "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll")
 
 
 class Release(unittest.TestCase):
@@ -35,12 +37,24 @@ class Release(unittest.TestCase):
     def tearDownClass(cls):
         cls.work.cleanup()
 
-    def test_the_archive_and_its_checksum_sit_beside_the_package(self):
+    def test_the_archive_and_the_checksums_sit_beside_the_package(self):
         self.assertEqual(sorted(os.listdir(self.dist)), sorted(["Docs", "Examples", "Plugins", ARCHIVE, "SHA256SUMS"]))
-        with open(self.archive, "rb") as archive:
-            checksum = hashlib.sha256(archive.read()).hexdigest()
+        expected = ""
+        for name in (*CHECKED, ARCHIVE):
+            with open(os.path.join(self.dist, name), "rb") as checked:
+                expected += f"{hashlib.sha256(checked.read()).hexdigest()}  {name}\n"
         with open(os.path.join(self.dist, "SHA256SUMS"), encoding="ascii") as sums:
-            self.assertEqual(sums.read(), f"{checksum}  {ARCHIVE}\n")
+            self.assertEqual(sums.read(), expected)
+        verified = subprocess.run(["sha256sum", "--strict", "-c", "SHA256SUMS"], cwd=self.dist,
+                                  capture_output=True, text=True)
+        self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+
+    def test_the_archive_names_the_toolchain_it_was_built_with(self):
+        with zipfile.ZipFile(self.archive) as archive:
+            info = archive.read("Docs/Quarvine/BUILDINFO.txt").decode("utf-8")
+        for package in ("binutils-mingw-w64-i686", "mingw-w64-i686-dev", "cmake", "ninja-build"):
+            self.assertRegex(info, rf"(?m)^{package} \S+$")
+        self.assertRegex(info, r"(?m)^(g\+\+|gcc)-mingw-w64-i686-(win32|posix) \S+$")
 
     def test_the_archive_holds_exactly_the_package(self):
         with zipfile.ZipFile(self.archive) as archive:

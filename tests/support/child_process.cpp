@@ -1,12 +1,18 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/wait.h>
+#include <time.h>
 
 extern char** environ;
 
 namespace {
+
+// Longer than any installer run takes, even a first start of Wine's services.
+const int kChildTimeoutSeconds = 120;
 
 std::vector<std::string> Environment(const std::map<std::string, std::string>& overrides)
 {
@@ -36,6 +42,31 @@ void OpenOutput(posix_spawn_file_actions_t& actions, int fd, const std::filesyst
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
 }
 
+// Waits for the child, ending it and whatever it started once the time is up.
+int WaitWithin(pid_t pid, const std::vector<std::string>& arguments)
+{
+    const time_t deadline = time(nullptr) + kChildTimeoutSeconds;
+    int status;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            return status;
+        if (ended == -1)
+            return -1;
+        if (time(nullptr) >= deadline)
+            break;
+        const timespec pause = {0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    std::string command;
+    for (const std::string& argument : arguments)
+        command += " " + argument;
+    fprintf(stderr, "timed out after %d s, ended:%s\n", kChildTimeoutSeconds, command.c_str());
+    return -1;
+}
+
 }  // namespace
 
 int Run(const ChildProcess& child)
@@ -52,10 +83,16 @@ int Run(const ChildProcess& child)
     OpenOutput(actions, 2, child.errors);
     if (!child.currentFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, child.currentFolder.c_str());
+    // A group of its own, so that a child that hangs is ended with all it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid;
     int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
-        waitpid(pid, &status, 0);
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0)
+        status = WaitWithin(pid, arguments);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -15,5 +15,6 @@ struct ChildProcess {
     std::filesystem::path errors;                     // standard error; discarded when empty
 };
 
-// Runs the child to its end: its exit code, or -1 when it did not exit.
+// Runs the child to its end: its exit code, or -1 when it did not exit or
+// had to be ended after two minutes (which standard error then names).
 int Run(const ChildProcess& child);

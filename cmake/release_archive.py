@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Finishes the release in ROOT, the installed package folders: writes the
+toolchain it was built with to Docs/Quarvine/BUILDINFO.txt, packs the folders
+into Quarvine-<version>.zip and writes SHA256SUMS beside it, in the form
+`sha256sum -c` reads. The same commit gives the same bytes: the entries are
+sorted, dated SOURCE_DATE_EPOCH and carry fixed permissions, whatever the
+folder, clock, umask or locale of the build.
+
+Usage: release_archive.py ROOT VERSION SOURCE_DATE_EPOCH TOOL_FILE..."""
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import time
+import zipfile
+import zlib
+
+FOLDERS = ("Plugins", "Docs", "Examples")
+CHECKED = ("Plugins/x86-unicode/Quarvine.dll", "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll")
+ZIP_EARLIEST = 315532800  # 1980-01-01, the first date a zip entry can hold
+UNIX = 3
+MSDOS_DIRECTORY = 0x10
+C_LOCALE = dict(os.environ, LC_ALL="C")
+
+
+def owning_packages(files):
+    """The Debian packages that hold the files, with their versions, sorted."""
+    paths = sorted({os.path.realpath(shutil.which(f) or f) for f in files})
+    found = subprocess.run(["dpkg-query", "-S", *paths], capture_output=True, text=True, env=C_LOCALE)
+    owned = {}
+    for line in found.stdout.splitlines():
+        if line.startswith("diversion "):
+            continue
+        names, _, path = line.partition(": ")
+        owned.setdefault(path, names.split(", ")[0])
+    missing = [path for path in paths if path not in owned]
+    if missing:
+        sys.exit(f"no Debian package holds {', '.join(missing)}")
+    listed = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\n", *sorted(set(owned.values()))],
+                            check=True, capture_output=True, text=True, env=C_LOCALE)
+    return sorted(listed.stdout.splitlines())
+
+
+def build_info(version, epoch, tool_files):
+    with open("/etc/debian_version", encoding="ascii") as debian:
+        release = debian.read().strip()
+    date = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(epoch))
+    return "".join([
+        f"Quarvine {version}, dated {date} (SOURCE_DATE_EPOCH={epoch}), built\n",
+        f"on Debian {release} with these packages (dpkg-query):\n\n",
+        *(f"{package}\n" for package in owning_packages(tool_files)),
+        f"\nThe archive was written by Python {sys.version.split()[0]} with zlib {zlib.ZLIB_RUNTIME_VERSION}.\n",
+    ])
+
+
+def entries(root):
+    """Every folder (ending in /) and file under the package folders, sorted."""
+    names = []
+    for top in FOLDERS:
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            relative = os.path.relpath(folder, root).replace(os.sep, "/")
+            names.append(relative + "/")
+            names.extend(f"{relative}/{name}" for name in files)
+    return sorted(names)
+
+
+def pack(root, archive, epoch):
+    date = time.gmtime(max(epoch, ZIP_EARLIEST))[:6]
+    with zipfile.ZipFile(archive, "w") as packed:
+        for name in entries(root):
+            entry = zipfile.ZipInfo(name, date)
+            entry.create_system = UNIX
+            if name.endswith("/"):
+                entry.external_attr = 0o40755 << 16 | MSDOS_DIRECTORY
+                packed.writestr(entry, b"")
+                continue
+            executable = os.stat(os.path.join(root, name)).st_mode & 0o100
+            entry.external_attr = (0o100755 if executable else 0o100644) << 16
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            with open(os.path.join(root, name), "rb") as source:
+                packed.writestr(entry, source.read(), compresslevel=9)
+
+
+def sha256(path):
+    with open(path, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
+
+
+def main(root, version, epoch, *tool_files):
+    epoch = int(epoch)
+    archive = f"Quarvine-{version}.zip"
+    with open(os.path.join(root, "Docs/Quarvine/BUILDINFO.txt"), "w", encoding="utf-8", newline="\n") as info:
+        info.write(build_info(version, epoch, tool_files))
+    pack(root, os.path.join(root, archive), epoch)
+    with open(os.path.join(root, "SHA256SUMS"), "w", encoding="ascii", newline="\n") as sums:
+        sums.writelines(f"{sha256(os.path.join(root, name))}  {name}\n" for name in (*CHECKED, archive))
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
