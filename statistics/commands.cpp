@@ -24,13 +24,17 @@ void WriteDebugLine(LPCWSTR first, LPCWSTR second, LPCWSTR third)
     OutputDebugStringW(line);
 }
 
-// Pops at most the buffer's room, so a longer entry is cut rather than overrun it.
+// Pops at most the buffer's room, so a longer entry is cut rather than overrun
+// it. A cut never keeps half a surrogate pair: the upload library and the
+// debugger get valid UTF-16.
 template <int size>
 void PopText(WCHAR (&buffer)[size])
 {
     for (WCHAR& c : buffer)
         c = 0;
     PopStringN(buffer, size);
+    if (IS_HIGH_SURROGATE(buffer[size - 2]))
+        buffer[size - 2] = 0;
 }
 
 // The line goes out before the uploader is created, so it is written even

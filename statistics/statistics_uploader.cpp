@@ -1,5 +1,6 @@
 #include "statistics/statistics_uploader.h"
 
+#include "common/full_path.h"
 #include "common/heap_object.h"
 
 namespace {
@@ -7,18 +8,6 @@ namespace {
 const WCHAR kMarkerLine[] = TEXT("***XXXXXXXXXXXXXXXXX****");
 
 StatisticsUploader* g_statisticsUploader = nullptr;
-
-// A drive letter and a backslash, or a network path (\\server\share and
-// the \\?\ forms): the folder named does not depend on the current
-// folder or on the library search.
-bool IsAbsoluteDirectory(LPCWSTR directory)
-{
-    WCHAR letter = directory[0];
-    bool drive = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
-    if (drive && directory[1] == ':' && directory[2] == '\\')
-        return true;
-    return directory[0] == '\\' && directory[1] == '\\' && directory[2] != 0 && directory[2] != '\\';
-}
 
 }  // namespace
 
@@ -51,7 +40,7 @@ void StatisticsUploader::Reload(LPCWSTR directory)
     // A directory that does not fit would be cut to another one, and one
     // that is not a full path would let the current folder or the library
     // search pick the file: an elevated installer would load a planted copy.
-    if (lstrlenW(directory) >= MAX_PATH || !IsAbsoluteDirectory(directory))
+    if (lstrlenW(directory) >= MAX_PATH || !IsFullPath(directory))
         return;
     lstrcpyW(path, directory);
     BindFrom(path);

@@ -1,5 +1,7 @@
 #include "userdata/user_data_path.h"
 
+#include "common/full_path.h"
+
 Text g_userDataPath;
 
 namespace {
@@ -54,6 +56,10 @@ void EnsureUserDataPath()
     if (!g_userDataPath.IsEmpty())
         return;
     ExpandEnvironment(TEXT("%appdata%\\Vestrel\\"), g_userDataPath);
+    // Any other folder depends on the current folder or drive, where another
+    // user may have made it first, with an id and links of their choosing.
+    if (!IsFullPath(g_userDataPath.Get()))
+        g_userDataPath.Clear();
     AppendWhenFolderReady(TEXT("userdata\\"));
     AppendWhenFolderReady(TEXT("userdata.ini"));
 }

@@ -48,6 +48,8 @@ typedef int64_t __time64_t;
 #define FALSE 0
 #define MAX_PATH 260
 
+#define IS_HIGH_SURROGATE(wch) ((wch) >= 0xD800 && (wch) <= 0xDBFF)
+
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
 #define DLL_THREAD_ATTACH 2

@@ -25,6 +25,10 @@ Lines Report(const char* kind, const char* currentVersion, const char* newVersio
     return {kind, "8", currentVersion, "", "0", newVersion, value, text, ""};
 }
 
+// Each one code unit short of its buffer: the emoji's pair is cut in two.
+const std::string kLongVersion(258, 'v');
+const std::string kLongText(1022, 't');
+
 const CommandCase kCommandCases[] = {
     {"current version replaces the installed one",
      {"Quarvine::SetCurrVersion 1.2.0.3", "Quarvine::UploadStatistics 5"},
@@ -62,6 +66,14 @@ const CommandCase kCommandCases[] = {
      {"Quarvine::UploadUninstallStartStatistics manual 7"},
      {kMarker, "@path", "0@@UploadUninstallStart@@7", kSuccess},
      {Report("3", "2.1.0.5", "", "0", "7")}},
+    {"a version cut inside a surrogate pair loses the whole pair",
+     {"Quarvine::SetCurrVersion " + kLongVersion + "🙂", "Quarvine::UploadStatistics 1"},
+     {kLongVersion + "SetCurrVersion", kMarker, "@path", "1@@UploadStatistics@@", kSuccess},
+     {Report("1", kLongVersion.c_str(), "", "0", "")}},
+    {"an uninstall text cut inside a surrogate pair loses the whole pair",
+     {"Quarvine::UploadUninstallStartStatistics 2 " + kLongText + "🙂"},
+     {kMarker, "@path", "2@@UploadUninstallStart@@" + kLongText, kSuccess},
+     {Report("3", "2.1.0.5", "", "2", kLongText.c_str())}},
     {"reload from an empty directory keeps the binding when nothing loads",
      {"Quarvine::RefreshUploadStatistics", "Quarvine::UploadStatistics 4"},
      {kMarker, "@path", kMarker, "", "4@@UploadStatistics@@", kSuccess},

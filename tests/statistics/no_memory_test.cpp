@@ -9,6 +9,7 @@
 #include "tests/support/debug_capture.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/host_stack.h"
+#include "tests/support/installer_machine.h"
 #include "tests/support/temp_dir.h"
 
 PLUGIN_COMMAND(SetCurrVersion);
@@ -28,7 +29,7 @@ struct NoMemoryCase {
 TEST(NoMemory, CommandsTakeTheirEntriesAndTheNextCallTriesAgain)
 {
     TempDir root;
-    setenv("APPDATA", root.Path().c_str(), 1);
+    setenv("APPDATA", WindowsPath(root.Path()).c_str(), 1);
     setenv("QUARVINE_REPORTS", (root.Path() / "reports.txt").c_str(), 1);
     HostStack stack;
     StackEntry** head = reinterpret_cast<StackEntry**>(stack.Head());

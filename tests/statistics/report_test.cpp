@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         fs::create_directories(Roaming());
-        setenv("APPDATA", Roaming().c_str(), 1);
+        setenv("APPDATA", WindowsPath(Roaming()).c_str(), 1);
         setenv("QUARVINE_HKLM", (m_root.Path() / "hklm").c_str(), 1);
         setenv("QUARVINE_REPORTS", (m_root.Path() / "reports.txt").c_str(), 1);
         setenv("QUARVINE_CLOCK", "1772877600", 1);
@@ -140,7 +140,7 @@ TEST_F(Reports, CarryTheUserIdTheDataFileHoldsOrZero)
 
 TEST_F(Reports, WithoutADataFolderTheUserIdIsZero)
 {
-    setenv("APPDATA", (m_root.Path() / "missing").c_str(), 1);
+    setenv("APPDATA", WindowsPath(m_root.Path() / "missing").c_str(), 1);
     Call("UploadStatistics", u"1");
     EXPECT_EQ(Field(0, kUserId), "0");
     EXPECT_FALSE(fs::exists(m_root.Path() / "missing"));

@@ -1,5 +1,7 @@
 #include "tests/support/installer_machine.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include <fstream>
@@ -63,7 +65,7 @@ std::vector<std::vector<std::string>> ReadReports(const fs::path& file)
     return reports;
 }
 
-InstallerMachine::InstallerMachine()
+InstallerMachine::InstallerMachine() : m_appData(WindowsPath(RoamingFolder()))
 {
     fs::create_directories(InstallerFolder());
     fs::create_directories(RoamingFolder());
@@ -82,8 +84,16 @@ InstallerMachine::InstallerMachine()
     }
 }
 
+InstallerMachine::~InstallerMachine()
+{
+    if (!m_driveLink.empty())
+        fs::remove(m_driveLink);
+}
+
 std::string InstallerMachine::Today() const
 {
+    if (!m_today.empty())
+        return m_today;
     if (!OnWine())
         return "2026-03-07";
     time_t now = time(nullptr);
@@ -92,6 +102,61 @@ std::string InstallerMachine::Today() const
     char text[16];
     strftime(text, sizeof text, "%Y-%m-%d", &today);
     return text;
+}
+
+// Natively the stand-in's clock, three hours east of UTC, so that just after
+// local midnight UTC is still on the day before. Under Wine the clock is the
+// machine's, and the C runtime alone reads TZ: a three-letter name and the
+// offset west of UTC in hours, beyond 24 too, and minutes, which moves its
+// local time to any day within decades.
+void InstallerMachine::SetLocalTime(const std::string& moment)
+{
+    struct tm local = {};
+    sscanf(moment.c_str(), "%d-%d-%d %d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday, &local.tm_hour,
+           &local.tm_min);
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    const long long wanted = timegm(&local);
+    m_today = moment.substr(0, 10);
+    if (!OnWine()) {
+        m_environment["QUARVINE_CLOCK"] = std::to_string(wanted - 3 * 3600);
+        m_environment["TZ"] = "EAST-3";
+        return;
+    }
+    const long long minutesEast = (wanted - static_cast<long long>(time(nullptr))) / 60;
+    char zone[32];
+    snprintf(zone, sizeof zone, "AAA%c%lld:%02lld", minutesEast < 0 ? '+' : '-', llabs(minutesEast) / 60,
+             llabs(minutesEast) % 60);
+    m_environment["TZ"] = zone;
+}
+
+// Under Wine a drive is a link in the prefix's dosdevices, and a process
+// starts on the deepest drive that holds its current folder. The link is
+// checked before any case relies on it: a current folder left on Z: would
+// put the drive's root at the machine's root.
+bool InstallerMachine::StartFromOwnDrive()
+{
+    if (!OnWine())
+        return false;
+    std::map<std::string, std::string> wine;
+    AddWineEnvironment(wine);
+    const fs::path prefix = wine["WINEPREFIX"];
+    const fs::path drive = Root() / "drive";
+    fs::create_directories(drive);
+    m_driveLink = prefix / "dosdevices" / "q:";
+    fs::remove(m_driveLink);
+    fs::create_directory_symlink(drive, m_driveLink);
+    SetCurrentFolder(drive);
+    ChildProcess cd;
+    cd.arguments = {"wine", "cmd", "/c", "cd"};
+    cd.environment = m_environment;
+    cd.currentFolder = drive;
+    cd.output = Root() / "cd.txt";
+    if (::Run(cd) != 0)
+        return false;
+    const std::vector<std::string> lines = ReadLines(cd.output);
+    return !lines.empty() && lines[0].size() >= 3 && (lines[0][0] | 0x20) == 'q' &&
+           lines[0].compare(1, 2, ":\\") == 0;
 }
 
 void InstallerMachine::PutUploadLibrary(const fs::path& folder) const
@@ -135,7 +200,7 @@ InstallerRun InstallerMachine::RunScript(const std::string& text, const std::str
     std::ofstream(script, std::ios::binary) << text;
     const bool wine = OnWine();
     // Set by the host itself: Wine gives a Windows process its own APPDATA.
-    std::vector<std::string> arguments = {"--env", "APPDATA=" + WindowsPath(RoamingFolder())};
+    std::vector<std::string> arguments = {"--env", "APPDATA=" + m_appData};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {wine ? WindowsPath(ModuleFile()) : ModuleFile().string(),
                                        wine ? WindowsPath(script) : script.string(), name});

@@ -7,8 +7,8 @@
 // The same case runs on either target: natively, the stand-in host with
 // libQuarvine.so, a registry folder and a clock at 2026-03-07 10:00 UTC;
 // under Wine (QUARVINE_TARGET=wine), quarvine-host.exe with the real
-// Quarvine.dll, Wine's registry and clock, and the debugger lines as a
-// debugger receives them.
+// Quarvine.dll, Wine's registry and the machine's clock, and the debugger
+// lines as a debugger receives them.
 #pragma once
 
 #include <filesystem>
@@ -34,6 +34,9 @@ struct InstallerRun {
 class InstallerMachine {
 public:
     InstallerMachine();
+    ~InstallerMachine();
+    InstallerMachine(const InstallerMachine&) = delete;
+    InstallerMachine& operator=(const InstallerMachine&) = delete;
 
     const std::filesystem::path& Root() const { return m_root.Path(); }
     std::filesystem::path InstallerFolder() const { return Root() / "installer"; }
@@ -42,6 +45,9 @@ public:
     std::string InstallerPath() const { return WindowsPath(InstallerFolder() / "setup.exe"); }
     // The date a report made now carries.
     std::string Today() const;
+    // Sets the installer's local clock to moment, "YYYY-MM-DD HH:MM", as it
+    // starts; Today() is then that date.
+    void SetLocalTime(const std::string& moment);
 
     // Copies the stand-in upload library (or one without its entry) into folder.
     void PutUploadLibrary(const std::filesystem::path& folder) const;
@@ -50,6 +56,12 @@ public:
     // The installer's current folder (Root() unless set) and other environment.
     void SetCurrentFolder(const std::filesystem::path& folder) { m_currentFolder = folder; }
     void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
+    // The installer's APPDATA (the roaming folder unless set).
+    void SetAppData(const std::string& value) { m_appData = value; }
+    // Starts the installer from the root of a drive of its own, Root() /
+    // "drive", so that a path rooted without a drive lands there; false on
+    // a target whose only drive has the machine's root at its top.
+    bool StartFromOwnDrive();
 
     // Runs the section or function called name of the script text, with
     // the host's options before the module's path.
@@ -68,4 +80,7 @@ private:
     TempDir m_root;
     std::filesystem::path m_currentFolder;
     std::map<std::string, std::string> m_environment;
+    std::string m_appData;
+    std::string m_today;
+    std::filesystem::path m_driveLink;
 };

@@ -88,17 +88,6 @@ TEST_F(UserDataPathTest, AFoundPathStaysWhenItsFoldersGo)
     });
 }
 
-TEST_F(UserDataPathTest, WithoutAppDataThePathStaysEmpty)
-{
-    unsetenv("APPDATA");
-    InFreshProcess([&] {
-        ASSERT_EQ(chdir(Root().c_str()), 0);
-        GetUserDataStore();
-        EXPECT_TRUE(g_userDataPath.IsEmpty());
-        EXPECT_EQ(Tree(), Names{});
-    });
-}
-
 TEST_F(UserDataPathTest, AnEmptyAppDataNamesAFolderAtTheTopOfTheDrive)
 {
     setenv("APPDATA", "", 1);
@@ -107,20 +96,35 @@ TEST_F(UserDataPathTest, AnEmptyAppDataNamesAFolderAtTheTopOfTheDrive)
     EXPECT_EQ(std::u16string(expanded.Get()), u"\\Vestrel\\");
 }
 
-TEST_F(UserDataPathTest, ARelativeAppDataIsTakenFromTheCurrentFolder)
+// Each text names an existing folder from the current folder, the undefined
+// variable too, which stays in the text as written.
+TEST_F(UserDataPathTest, AnAppDataThatIsNotAFullPathIsNotTaken)
 {
-    setenv("APPDATA", "roaming", 1);
-    InFreshProcess([&] {
-        ASSERT_EQ(chdir(Root().c_str()), 0);
-        EnsureUserDataPath();
-        EXPECT_TRUE(g_userDataPath.IsEmpty());
-        EXPECT_EQ(Tree(), Names{});
-
-        fs::create_directory(Roaming());
-        EnsureUserDataPath();
-        EXPECT_EQ(std::u16string(g_userDataPath.Get()), u"roaming\\Vestrel\\userdata\\userdata.ini");
-        EXPECT_EQ(Tree(), (Names{"roaming/", "roaming/Vestrel/", "roaming/Vestrel/userdata/"}));
-    });
+    const struct {
+        const char* name;
+        const char* appData;  // unset when null
+        const char* folder;
+    } cases[] = {
+        {"undefined", nullptr, "%appdata%/"},
+        {"relative", "roaming", "roaming/"},
+        {"relative to the current folder of drive Z:", "Z:roaming", "roaming/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& entry : fs::directory_iterator(Root()))
+            fs::remove_all(entry);
+        Make({c.folder});
+        if (c.appData)
+            setenv("APPDATA", c.appData, 1);
+        else
+            unsetenv("APPDATA");
+        InFreshProcess([&] {
+            ASSERT_EQ(chdir(Root().c_str()), 0);
+            GetUserDataStore();
+            EXPECT_TRUE(g_userDataPath.IsEmpty());
+            EXPECT_EQ(Tree(), Names{c.folder});
+        });
+    }
 }
 
 TEST_F(UserDataPathTest, AnAppDataLongerThanAWindowsPathFindsNothing)

@@ -1,7 +1,6 @@
 // The daily record as installers leave it: each case is a fresh installer
 // run that reports once, checked by the bytes of userdata.ini and the user
-// id the report carried. Cases that need a set clock run natively alone:
-// under Wine the machine's own clock decides the date.
+// id and date the report carried.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -79,6 +78,7 @@ void RunCases(const std::vector<RecordCase>& cases)
         EXPECT_EQ(Bytes(DataFile(machine)), after);
         const auto reports = machine.Reports();
         ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].at(3), machine.Today());
         EXPECT_EQ(reports[0].at(4), c.userId);
     }
 }
@@ -117,18 +117,49 @@ TEST(UserDataRuns, WithoutTheDataFolderNothingIsWrittenAndTheUserIsZero)
     EXPECT_TRUE(fs::is_directory(machine.RoamingFolder() / "Vestrel" / "userdata")) << "both folders are made";
 }
 
-// Native only: the stand-in's clock is set, where Wine keeps the machine's.
-TEST(UserDataRuns, NativeOnly_TheYearTurnsAtLocalMidnight)
+// A folder that is not a full path would be found from the current folder,
+// where anyone may have made it first. Both texts here name the roaming
+// folder from where the installer starts.
+TEST(UserDataRuns, AnAppDataThatIsNotAFullPathFindsNothing)
 {
-    // 2026-12-31 22:30 UTC is 1 January 2027 three hours east.
     RunCases({
-        {"31 December to 1 January: every date key, the month as 0",
-         [](InstallerMachine& m) {
-             m.SetEnvironment("QUARVINE_CLOCK", "1798756200");
-             m.SetEnvironment("TZ", "EAST-3");
-         },
+        {"a relative path", [](InstallerMachine& m) { m.SetAppData("roaming"); }, kNoFile, kNoFile, "0"},
+        {"a path rooted without a drive",
+         [](InstallerMachine& m) { m.SetAppData(WindowsPath(m.RoamingFolder()).substr(2)); }, kNoFile, kNoFile,
+         "0"},
+    });
+}
+
+// An empty APPDATA names "\Vestrel\" at the top of the current drive.
+TEST(UserDataRuns, AnEmptyAppDataMakesNothingAtTheTopOfTheDrive)
+{
+    InstallerMachine machine;
+    if (!machine.StartFromOwnDrive())
+        GTEST_SKIP() << "no drive of the test's own here: the top of the drive would be the machine's root";
+    machine.PutUploadLibrary(machine.InstallerFolder());
+    machine.SetAppData("");
+
+    InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
+
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(fs::is_empty(machine.Root() / "drive"));
+    const auto reports = machine.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].at(4), "0");
+}
+
+// The record and the report follow the local date, whatever the date in UTC.
+TEST(UserDataRuns, TheDayTurnsAtLocalMidnight)
+{
+    RunCases({
+        {"31 December to 1 January, while UTC is still in the old year: every date key, the month as 0",
+         [](InstallerMachine& m) { m.SetLocalTime("2027-01-01 00:30"); },
          "[0]\r\nDay=31\r\nMonth=11\r\nYear=126\r\nUseTime=5\r\nViewPicNums=6\r\n",
          "[0]\r\nDay=1\r\nMonth=0\r\nYear=127\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
+        {"28 February to a leap day",
+         [](InstallerMachine& m) { m.SetLocalTime("2028-02-29 00:30"); },
+         "[0]\r\nDay=28\r\nMonth=1\r\nYear=128\r\nUseTime=5\r\nViewPicNums=6\r\n",
+         "[0]\r\nDay=29\r\nMonth=1\r\nYear=128\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
     });
 }
 
