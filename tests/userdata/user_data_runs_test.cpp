@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 
+#include "tests/support/case_table.h"
 #include "tests/support/installer_machine.h"
 
 namespace {
@@ -55,62 +56,63 @@ std::string Replace(std::string text, const std::string& mark, const std::string
     return text;
 }
 
-void RunCases(const std::vector<RecordCase>& cases)
+// One installer run that reports once, against the file as the row leaves it.
+class Record : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(Record, Row)
 {
-    for (const RecordCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        InstallerMachine machine;
-        machine.PutUploadLibrary(machine.InstallerFolder());
-        c.prepare(machine);
-        std::string before = Replace(c.before, "@DATE@", DateKeys(machine.Today(), true));
-        if (before != kNoFile) {
-            fs::create_directories(DataFile(machine).parent_path());
-            std::ofstream(DataFile(machine), std::ios::binary) << before;
-        }
-
-        InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
-
-        EXPECT_EQ(run.exitStatus, 0);
-        const std::string after = c.after == kUntouched ? before
-                                  : c.after == kNoFile  ? std::string()
-                                                        : Replace(c.after, "@DATE@", DateKeys(machine.Today(), false));
-        EXPECT_EQ(fs::exists(DataFile(machine)), c.after != kNoFile);
-        EXPECT_EQ(Bytes(DataFile(machine)), after);
-        const auto reports = machine.Reports();
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0].at(3), machine.Today());
-        EXPECT_EQ(reports[0].at(4), c.userId);
+    const RecordCase& c = GetParam();
+    InstallerMachine machine;
+    machine.PutUploadLibrary(machine.InstallerFolder());
+    c.prepare(machine);
+    std::string before = Replace(c.before, "@DATE@", DateKeys(machine.Today(), true));
+    if (before != kNoFile) {
+        fs::create_directories(DataFile(machine).parent_path());
+        std::ofstream(DataFile(machine), std::ios::binary) << before;
     }
+
+    InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
+
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string after = c.after == kUntouched ? before
+                              : c.after == kNoFile  ? std::string()
+                                                    : Replace(c.after, "@DATE@", DateKeys(machine.Today(), false));
+    EXPECT_EQ(fs::exists(DataFile(machine)), c.after != kNoFile);
+    EXPECT_EQ(Bytes(DataFile(machine)), after);
+    const auto reports = machine.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].at(3), machine.Today());
+    EXPECT_EQ(reports[0].at(4), c.userId);
 }
 
-const auto kNothing = [](InstallerMachine&) {};
+void Nothing(InstallerMachine&) {}
 
-TEST(UserDataRuns, RollTheRecordOverOnceAndOnlyWhenTheDayChanged)
-{
-    RunCases({
-        {"first run without the file: user 0, the date keys and both counters", kNothing, kNoFile,
-         "[0]\r\n@DATE@UseTime=0\r\nViewPicNums=0\r\n", "0"},
-        {"same day: nothing written", kNothing,
-         "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=35\r\nViewPicNums=12\r\n", kUntouched, "42"},
-        {"a new day: the date keys and counters are replaced in place", kNothing,
-         "[LumoraUserData]\r\nUserId=42\r\n[42]\r\nDay=1\r\nMonth=0\r\nYear=100\r\nUseTime=35\r\nViewPicNums=12\r\n",
-         "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=0\r\nViewPicNums=0\r\n", "42"},
-        {"a negative user id names a section that begins with a minus sign", kNothing,
-         "[LumoraUserData]\r\nUserId=-7\r\n[-7]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "-7"},
-        {"a hexadecimal user id reads as its value", kNothing,
-         "[LumoraUserData]\r\nUserId=0x10\r\n[16]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "16"},
-    });
-}
+const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
+    {"first run without the file: user 0, the date keys and both counters", Nothing, kNoFile,
+     "[0]\r\n@DATE@UseTime=0\r\nViewPicNums=0\r\n", "0"},
+    {"same day: nothing written", Nothing,
+     "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=35\r\nViewPicNums=12\r\n", kUntouched, "42"},
+    {"a new day: the date keys and counters are replaced in place", Nothing,
+     "[LumoraUserData]\r\nUserId=42\r\n[42]\r\nDay=1\r\nMonth=0\r\nYear=100\r\nUseTime=35\r\nViewPicNums=12\r\n",
+     "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=0\r\nViewPicNums=0\r\n", "42"},
+    {"a negative user id names a section that begins with a minus sign", Nothing,
+     "[LumoraUserData]\r\nUserId=-7\r\n[-7]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "-7"},
+    {"a hexadecimal user id reads as its value", Nothing,
+     "[LumoraUserData]\r\nUserId=0x10\r\n[16]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "16"},
+};
+INSTANTIATE_TEST_SUITE_P(RollsOverOnlyWhenTheDayChanged, Record, ::testing::ValuesIn(kRollsOverOnlyWhenTheDayChanged), RowName<RecordCase>);
 
-TEST(UserDataRuns, WithoutTheDataFolderNothingIsWrittenAndTheUserIsZero)
+const RecordCase kWithoutTheDataFolder[] = {
+    {"no roaming folder: nothing is created",
+     [](InstallerMachine& m) { fs::remove_all(m.RoamingFolder()); }, kNoFile, kNoFile, "0"},
+    {"a plain file in place of the data folder",
+     [](InstallerMachine& m) { std::ofstream(m.RoamingFolder() / "Vestrel") << "in the way"; }, kNoFile,
+     kNoFile, "0"},
+};
+INSTANTIATE_TEST_SUITE_P(WithoutTheDataFolder, Record, ::testing::ValuesIn(kWithoutTheDataFolder), RowName<RecordCase>);
+
+TEST(UserDataRuns, BothFoldersAreMadeWhereMissing)
 {
-    RunCases({
-        {"no roaming folder: nothing is created",
-         [](InstallerMachine& m) { fs::remove_all(m.RoamingFolder()); }, kNoFile, kNoFile, "0"},
-        {"a plain file in place of the data folder",
-         [](InstallerMachine& m) { std::ofstream(m.RoamingFolder() / "Vestrel") << "in the way"; }, kNoFile,
-         kNoFile, "0"},
-    });
     InstallerMachine machine;
     machine.PutUploadLibrary(machine.InstallerFolder());
     machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
@@ -120,15 +122,13 @@ TEST(UserDataRuns, WithoutTheDataFolderNothingIsWrittenAndTheUserIsZero)
 // A folder that is not a full path would be found from the current folder,
 // where anyone may have made it first. Both texts here name the roaming
 // folder from where the installer starts.
-TEST(UserDataRuns, AnAppDataThatIsNotAFullPathFindsNothing)
-{
-    RunCases({
-        {"a relative path", [](InstallerMachine& m) { m.SetAppData("roaming"); }, kNoFile, kNoFile, "0"},
-        {"a path rooted without a drive",
-         [](InstallerMachine& m) { m.SetAppData(WindowsPath(m.RoamingFolder()).substr(2)); }, kNoFile, kNoFile,
-         "0"},
-    });
-}
+const RecordCase kAppDataNotAFullPath[] = {
+    {"a relative path", [](InstallerMachine& m) { m.SetAppData("roaming"); }, kNoFile, kNoFile, "0"},
+    {"a path rooted without a drive",
+     [](InstallerMachine& m) { m.SetAppData(WindowsPath(m.RoamingFolder()).substr(2)); }, kNoFile, kNoFile,
+     "0"},
+};
+INSTANTIATE_TEST_SUITE_P(AppDataNotAFullPath, Record, ::testing::ValuesIn(kAppDataNotAFullPath), RowName<RecordCase>);
 
 // An empty APPDATA names "\Vestrel\" at the top of the current drive.
 TEST(UserDataRuns, AnEmptyAppDataMakesNothingAtTheTopOfTheDrive)
@@ -149,18 +149,16 @@ TEST(UserDataRuns, AnEmptyAppDataMakesNothingAtTheTopOfTheDrive)
 }
 
 // The record and the report follow the local date, whatever the date in UTC.
-TEST(UserDataRuns, TheDayTurnsAtLocalMidnight)
-{
-    RunCases({
-        {"31 December to 1 January, while UTC is still in the old year: every date key, the month as 0",
-         [](InstallerMachine& m) { m.SetLocalTime("2027-01-01 00:30"); },
-         "[0]\r\nDay=31\r\nMonth=11\r\nYear=126\r\nUseTime=5\r\nViewPicNums=6\r\n",
-         "[0]\r\nDay=1\r\nMonth=0\r\nYear=127\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
-        {"28 February to a leap day",
-         [](InstallerMachine& m) { m.SetLocalTime("2028-02-29 00:30"); },
-         "[0]\r\nDay=28\r\nMonth=1\r\nYear=128\r\nUseTime=5\r\nViewPicNums=6\r\n",
-         "[0]\r\nDay=29\r\nMonth=1\r\nYear=128\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
-    });
-}
+const RecordCase kTheDayTurnsAtLocalMidnight[] = {
+    {"31 December to 1 January, while UTC is still in the old year: every date key, the month as 0",
+     [](InstallerMachine& m) { m.SetLocalTime("2027-01-01 00:30"); },
+     "[0]\r\nDay=31\r\nMonth=11\r\nYear=126\r\nUseTime=5\r\nViewPicNums=6\r\n",
+     "[0]\r\nDay=1\r\nMonth=0\r\nYear=127\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
+    {"28 February to a leap day",
+     [](InstallerMachine& m) { m.SetLocalTime("2028-02-29 00:30"); },
+     "[0]\r\nDay=28\r\nMonth=1\r\nYear=128\r\nUseTime=5\r\nViewPicNums=6\r\n",
+     "[0]\r\nDay=29\r\nMonth=1\r\nYear=128\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
+};
+INSTANTIATE_TEST_SUITE_P(TheDayTurnsAtLocalMidnight, Record, ::testing::ValuesIn(kTheDayTurnsAtLocalMidnight), RowName<RecordCase>);
 
 }  // namespace
