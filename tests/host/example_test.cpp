@@ -36,12 +36,13 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
 
     InstallerRun install = installer.RunScript(Example(), "Install", {"--var", "INSTDIR=" + installDir});
 
+    // The installer wrote the version before its second report, which reads it.
     EXPECT_EQ(install.exitStatus, 0);
     EXPECT_EQ(install.debugLines, (Lines{kInit, "SetCurrVersion", kMarker, installer.InstallerPath(),
                                          "2.1.0.5SetNewVersion", "1@@UploadStatistics@@", kSuccess, kMarker,
                                          installDir, "2@@UploadStatistics@@", kSuccess}));
     EXPECT_EQ(installer.Reports(), (std::vector<Lines>{Report(installer, "1", "", "2.1.0.5", "0", ""),
-                                                       Report(installer, "2", "", "2.1.0.5", "0", "")}));
+                                                       Report(installer, "2", "2.1.0.5", "2.1.0.5", "0", "")}));
 
     InstallerMachine uninstaller;
     const std::string appDir = WindowsPath(uninstaller.Root() / "Vestrel");

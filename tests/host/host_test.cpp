@@ -30,6 +30,16 @@ Lines Expected(const Lines& lines, const InstallerMachine& runner)
 }
 
 const HostCase kHostCases[] = {
+    {"string values on HKLM are written, read and deleted with their key",
+     "Section Run\n"
+     "  WriteRegStr HKLM \"Software\\QuarvineHost\" Version 1.5\n"
+     "  ReadRegStr $0 HKLM \"Software\\QuarvineHost\" Version\n"
+     "  Push \"[$0]\"\n  Pop $1\n"
+     "  DeleteRegKey HKLM \"Software\\QuarvineHost\"\n"
+     "  ReadRegStr $0 HKLM \"Software\\QuarvineHost\" Version\n"
+     "  Push \"[$0]\"\n  Pop $1\n"
+     "SectionEnd\n",
+     "Run", {}, {"[1.5]", "[]"}, {}},
     {"the first argument ends on top, and a pop from an empty stack prints nothing",
      "Section \"Run\"\n"
      "  Quarvine::Init\n"

@@ -46,16 +46,22 @@ protected:
     }
 
     // Lines as expected, with the installer's own path and the temporary
-    // copy's (any ~nsu folder) in place of their marks.
+    // copy's (any ~nsu folder) in place of their marks, each as a debugger
+    // receives it under Wine: in the ANSI code page.
     void ExpectLines(const Lines& actual, const Lines& expected, const fs::path& installer) const
     {
+        Lines texts;
+        for (const std::string& line : expected)
+            texts.push_back(line == "@installer" ? WindowsPath(installer) : line);
+        const Lines received = ThroughAnsiCodePage(texts);
+        ASSERT_EQ(received.size(), expected.size());
         ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
         for (size_t i = 0; i < expected.size(); ++i) {
             if (expected[i] == kTemporaryCopy)
                 EXPECT_TRUE(std::regex_search(actual[i], std::regex(R"(\\~nsu[^\\]*\.tmp\\[^\\]+\.exe$)")))
                     << actual[i];
             else
-                EXPECT_EQ(actual[i], expected[i] == "@installer" ? WindowsPath(installer) : expected[i]);
+                EXPECT_EQ(actual[i], received[i]) << "written as " << texts[i];
         }
     }
 
@@ -100,7 +106,7 @@ TEST_F(Installers, TheExampleInstallsAndUninstalls)
                 uninstaller);
     EXPECT_EQ(ReadMachineText(kVersionKey, "Version"), "");
     EXPECT_EQ(m_machine.Reports(),
-              (std::vector<Lines>{Report("1", "", "2.1.0.5", "0", ""), Report("2", "", "2.1.0.5", "0", ""),
+              (std::vector<Lines>{Report("1", "", "2.1.0.5", "0", ""), Report("2", "2.1.0.5", "2.1.0.5", "0", ""),
                                   Report("3", "2.1.0.5", "", "1", "manual"), Report("4", "2.1.0.5", "", "0", "")}));
 }
 
@@ -114,10 +120,10 @@ TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
     // 9 would say the entry below the arguments was taken.
     EXPECT_EQ(run.exitStatus, 0);
     ExpectLines(run.debugLines,
-                {kInit, kMarker, "@installer", "7@@UploadUninstallStart@@kept apart", kSuccess,
+                {kInit, kMarker, "@installer", "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
                  "1@@UploadStatistics@@", kSuccess},
                 installer);
-    EXPECT_EQ(m_machine.Reports(), (std::vector<Lines>{Report("3", "2.0.0.9", "", "7", "kept apart"),
+    EXPECT_EQ(m_machine.Reports(), (std::vector<Lines>{Report("3", "2.0.0.9", "", "7", "kept apart ✓"),
                                                        Report("1", "2.0.0.9", "", "0", "")}));
 }
 

@@ -77,11 +77,13 @@ const std::vector<Answer> kEnvironmentAnswers = {
     {"ExpandEnvironmentStringsW: an empty text", "returns 1, ''", nullptr},
     {"ExpandEnvironmentStringsW: no destination", "returns 10", nullptr},
     {"ExpandEnvironmentStringsW: a size that fits exactly", "returns 10, 'word tail'", nullptr},
-    {"ExpandEnvironmentStringsW: a size one short", "returns 10, 'word taiijklmnopqrstuvwxyz'", nullptr},
+    // Wine 8 ends the text in a buffer too small, where Windows leaves it open.
+    {"ExpandEnvironmentStringsW: a size one short", "returns 10, 'word taiijklmnopqrstuvwxyz'", "returns 10, 'word tai'"},
     {"ExpandEnvironmentStringsW: a size that fits the value and its end", "returns 10, 'word'", nullptr},
-    {"ExpandEnvironmentStringsW: a size that does not fit the value", "returns 10, ''", nullptr},
+    // Wine 8 puts in what fits of the value, where Windows puts in none of it.
+    {"ExpandEnvironmentStringsW: a size that does not fit the value", "returns 10, ''", "returns 10, 'wor'"},
     {"ExpandEnvironmentStringsW: a size too small for an undefined name",
-     "returns 19, '%PARefghijklmnopqrstuvwxyz'", nullptr},
+     "returns 19, '%PARefghijklmnopqrstuvwxyz'", "returns 19, '%PAR'"},
 };
 
 // Win32 paths lose the trailing dots of their last name; a file's name
@@ -163,8 +165,11 @@ const std::vector<Answer> kLibraryAnswers = {
     {"GetProcAddress: a name the library does not export", "null", nullptr},
     {"GetModuleFileNameW: a buffer of MAX_PATH", R"(returns L, '{work}\bin\probe.exe')", nullptr},
     {"GetModuleFileNameW: a buffer of the length and its end", R"(returns L, '{work}\bin\probe.exe')", nullptr},
-    {"GetModuleFileNameW: a buffer of the length", R"(returns L, '{work}\bin\probe.ex')", nullptr},
-    {"GetModuleFileNameW: a buffer of 4", R"(returns 4, 'Z:\')", nullptr},
+    // Wine 8 fills a buffer too small to its end without a terminator, as
+    // Windows XP did; since Vista the last character is the terminator.
+    {"GetModuleFileNameW: a buffer of the length", R"(returns L, '{work}\bin\probe.ex')",
+     R"(returns L, '{work}\bin\probe.exe')"},
+    {"GetModuleFileNameW: a buffer of 4", R"(returns 4, 'Z:\')", R"(returns 4, 'Z:\t')"},
 };
 
 // PathAppendW: "The path supplied in pszPath cannot begin with "..\" or
@@ -181,7 +186,9 @@ const std::vector<Answer> kPathAndStringAnswers = {
     {"PathAppendW: a path ending in a backslash", R"(TRUE, 'C:\one\two')", nullptr},
     {"PathAppendW: a name after a backslash", R"(TRUE, 'C:\one\two')", nullptr},
     {"PathAppendW: a name after .\\", R"(TRUE, 'C:\one\two')", nullptr},
-    {"PathAppendW: a path that begins with ..\\", R"(TRUE, '\path1\path2\path3')", nullptr},
+    // Wine 8 keeps the leading "..\", which the documentation says is stripped.
+    {"PathAppendW: a path that begins with ..\\", R"(TRUE, '\path1\path2\path3')",
+     R"(TRUE, '..\path1\path2\path3')"},
     {"PathAppendW: ..\\ up one folder", R"(TRUE, 'C:\one\three')", nullptr},
     {"PathAppendW: ..\\..\\ past the drive root", R"(TRUE, 'C:\two')", nullptr},
     {"PathAppendW: a drive root", R"(TRUE, 'C:\two')", nullptr},
@@ -217,7 +224,9 @@ const std::vector<Answer> kPathAndStringAnswers = {
     {"wsprintfW: a date as %04d-%02d-%02d", "returns 10, '2026-03-07'", nullptr},
     {"wsprintfW: widths %5d and %-5d", "returns 13, '[   42|42   ]'", nullptr},
     {"wsprintfW: %s and %%", "returns 13, 'text and 100%'", nullptr},
-    {"wsprintfW: an output of 2000 characters", "returns 1023, 1023 characters kept", nullptr},
+    // Wine 8 counts the cut output's terminator in its result.
+    {"wsprintfW: an output of 2000 characters", "returns 1023, 1023 characters kept",
+     "returns 1024, 1023 characters kept"},
     {"_itow: 0 in base 10", "returns the buffer, '0'", nullptr},
     {"_itow: -123 in base 10", "returns the buffer, '-123'", nullptr},
     {"_itow: the smallest int in base 10", "returns the buffer, '-2147483648'", nullptr},
@@ -243,6 +252,8 @@ const std::vector<Answer> kMemoryAndClockAnswers = {
      "year 126, month 2, day 7, 10:0:0, weekday 6, day of the year 65, dst 0", nullptr},
     {"_localtime64: 3000-12-31 23:59:59, the last second it converts",
      "year 1100, month 11, day 31, 23:59:59, weekday 3, day of the year 364, dst 0", nullptr},
-    {"_localtime64: 3001-01-01 00:00:00", "null", nullptr},
+    // Wine 8's msvcrt converts past the year 3000, the documented limit.
+    {"_localtime64: 3001-01-01 00:00:00", "null",
+     "year 1101, month 0, day 1, 0:0:0, weekday 4, day of the year 0, dst 0"},
     {"_localtime64: one second before 1970", "null", nullptr},
 };

@@ -1,7 +1,7 @@
 // What Windows answers for each row the probe prints: the answer Microsoft's
 // documentation gives (or, where it says nothing, the answer of Wine, whose
 // conformance tests run on Windows), and Wine's own answer on the rows where
-// Wine departs from the documentation.
+// Wine departs from the documentation, as Debian 12's Wine 8.0 gives it.
 #pragma once
 
 #include <vector>

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "tests/parity/answers.h"
+#include "tests/support/case_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/installer_machine.h"
 #include "tests/support/wine.h"
@@ -146,76 +147,52 @@ ProbeRun RunProbe()
     return run;
 }
 
-class Parity : public ::testing::Test {
+// One probe run serves every row.
+const ProbeRun& Probe()
+{
+    static const ProbeRun run = RunProbe();
+    return run;
+}
+
+void SkipWithoutProbe()
+{
+    if (OnWine() && !fs::exists(ProbeFile()))
+        GTEST_SKIP() << "Wine tests skipped: no " << ProbeFile()
+                     << " in the Windows build (build the windows preset again)";
+}
+
+// Each row is a test of its own, naming both answers.
+class Row : public ::testing::TestWithParam<Answer> {
 protected:
-    void SetUp() override
-    {
-        if (OnWine() && !fs::exists(ProbeFile()))
-            GTEST_SKIP() << "Wine tests skipped: no " << ProbeFile()
-                         << " in the Windows build (build the windows preset again)";
-    }
-
-    // One probe run serves every case.
-    static const ProbeRun& Probe()
-    {
-        static const ProbeRun run = RunProbe();
-        return run;
-    }
-
-    // One expectation per row, each naming the row and both answers.
-    static void ExpectAnswers(const std::vector<Answer>& answers)
-    {
-        for (const Answer& answer : answers) {
-            SCOPED_TRACE(answer.row);
-            const auto printed = Probe().rows.find(answer.row);
-            if (printed == Probe().rows.end()) {
-                ADD_FAILURE() << "the probe printed no such row";
-                continue;
-            }
-            const bool wineDeparts = OnWine() && answer.wine;
-            EXPECT_EQ(printed->second, wineDeparts ? answer.wine : answer.windows)
-                << (wineDeparts ? "(Wine's own answer, which departs from Windows')" : "(Windows' answer)");
-        }
-    }
+    void SetUp() override { SkipWithoutProbe(); }
 };
 
-TEST_F(Parity, ProfileFiles)
+TEST_P(Row, AnswersAsWindowsDoes)
 {
-    ExpectAnswers(kProfileAnswers);
+    const Answer& answer = GetParam();
+    const auto printed = Probe().rows.find(answer.row);
+    ASSERT_NE(printed, Probe().rows.end()) << "the probe printed no such row";
+    const bool wineDeparts = OnWine() && answer.wine;
+    EXPECT_EQ(printed->second, wineDeparts ? answer.wine : answer.windows)
+        << (wineDeparts ? "(Wine's own answer, which departs from Windows')" : "(Windows' answer)");
 }
 
-TEST_F(Parity, EnvironmentExpansion)
+std::string AnswerName(const ::testing::TestParamInfo<Answer>& row)
 {
-    ExpectAnswers(kEnvironmentAnswers);
+    return TestName(row.param.row);
 }
 
-TEST_F(Parity, FileAttributesAndFolders)
-{
-    ExpectAnswers(kFileAnswers);
-}
+INSTANTIATE_TEST_SUITE_P(ProfileFiles, Row, ::testing::ValuesIn(kProfileAnswers), AnswerName);
+INSTANTIATE_TEST_SUITE_P(EnvironmentExpansion, Row, ::testing::ValuesIn(kEnvironmentAnswers), AnswerName);
+INSTANTIATE_TEST_SUITE_P(FileAttributesAndFolders, Row, ::testing::ValuesIn(kFileAnswers), AnswerName);
+INSTANTIATE_TEST_SUITE_P(Registry, Row, ::testing::ValuesIn(kRegistryAnswers), AnswerName);
+INSTANTIATE_TEST_SUITE_P(LibrariesAndModulePath, Row, ::testing::ValuesIn(kLibraryAnswers), AnswerName);
+INSTANTIATE_TEST_SUITE_P(ShellPathsAndStrings, Row, ::testing::ValuesIn(kPathAndStringAnswers), AnswerName);
+INSTANTIATE_TEST_SUITE_P(MemoryAndClock, Row, ::testing::ValuesIn(kMemoryAndClockAnswers), AnswerName);
 
-TEST_F(Parity, Registry)
+TEST(Parity, TheProbeRanToItsEndAndPrintedOnlyKnownRowsOnce)
 {
-    ExpectAnswers(kRegistryAnswers);
-}
-
-TEST_F(Parity, LibrariesAndModulePath)
-{
-    ExpectAnswers(kLibraryAnswers);
-}
-
-TEST_F(Parity, ShellPathsAndStrings)
-{
-    ExpectAnswers(kPathAndStringAnswers);
-}
-
-TEST_F(Parity, MemoryAndClock)
-{
-    ExpectAnswers(kMemoryAndClockAnswers);
-}
-
-TEST_F(Parity, TheProbeRanToItsEndAndPrintedOnlyKnownRowsOnce)
-{
+    SkipWithoutProbe();
     EXPECT_EQ(Probe().exitStatus, 0) << Probe().errors;
     EXPECT_TRUE(Probe().repeated.empty()) << "printed twice: " << ::testing::PrintToString(Probe().repeated);
     std::map<std::string, bool> known;

@@ -7,12 +7,17 @@
 #include <cctype>
 #include <string>
 
-// The row's name as a test's name: its letters and digits, '_' for the rest.
+// A row's description as a test's name: its letters and digits, '_' for the rest.
+inline std::string TestName(const char* description)
+{
+    std::string name;
+    for (const char* c = description; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
 template <typename Case>
 std::string RowName(const ::testing::TestParamInfo<Case>& row)
 {
-    std::string name;
-    for (const char* c = row.param.name; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
+    return TestName(row.param.name);
 }

@@ -197,6 +197,8 @@ InstallerRun InstallerMachine::RunScript(const std::string& text, const std::str
                                          const std::vector<std::string>& options) const
 {
     const fs::path script = Root() / "setup.nsi";
+    if (OnWine() && text.find("WriteRegStr") != std::string::npos)
+        std::ofstream(kRegistryMark) << "set\n";
     std::ofstream(script, std::ios::binary) << text;
     const bool wine = OnWine();
     // Set by the host itself: Wine gives a Windows process its own APPDATA.

@@ -107,6 +107,20 @@ std::string ReadMachineText(const std::string& key, const std::string& name)
     return "";
 }
 
+std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lines)
+{
+    const fs::path output = kState / "through-ansi.txt";
+    std::vector<std::string> arguments = {WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(),
+                                          "--through-ansi"};
+    arguments.insert(arguments.end(), lines.begin(), lines.end());
+    RunWine(arguments, output);
+    std::vector<std::string> received;
+    std::ifstream file(output, std::ios::binary);
+    for (std::string line; std::getline(file, line);)
+        received.push_back(line);
+    return received;
+}
+
 fs::path WineRoamingFolder()
 {
     const passwd* user = getpwuid(getuid());

@@ -30,5 +30,9 @@ void DeleteMachineKey(const std::string& key);
 // The text of a string value there, or empty when there is none.
 std::string ReadMachineText(const std::string& key, const std::string& name);
 
+// The lines as a debugger receives them from OutputDebugStringW under Wine,
+// which sends them in the ANSI code page, not as the UTF-16 written.
+std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lines);
+
 // The roaming application-data folder of Windows programs in the prefix.
 std::filesystem::path WineRoamingFolder();

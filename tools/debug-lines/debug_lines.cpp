@@ -3,7 +3,12 @@
 // UTF-8, one line each. An exception that no process handles is reported
 // too, so a crash cannot pass for silence. The exit code is the command's,
 // or 3 after an unhandled exception.
+//
+// debug-lines --through-ansi TEXT... writes each text to standard output as
+// a debugger receives it where OutputDebugStringW sends it in the ANSI code
+// page, as Wine does.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -28,6 +33,14 @@ void WriteUtf8(HANDLE out, const std::wstring& text)
     WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+std::wstring ReadAnsi(const char* bytes)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0);
+    std::wstring text(length > 0 ? length : 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes, -1, &text[0], length);
+    return std::wstring(text.c_str());
+}
+
 // The text of one debugger line, as the debuggee wrote it: UTF-16 when it
 // says so, otherwise in the ANSI code page. The count includes the terminator.
 std::wstring ReadDebugString(HANDLE process, const void* address, SIZE_T units, bool unicode)
@@ -38,10 +51,7 @@ std::wstring ReadDebugString(HANDLE process, const void* address, SIZE_T units, 
     ReadProcessMemory(process, address, bytes.data(), units * unitSize, &read);
     if (unicode)
         return std::wstring(reinterpret_cast<const WCHAR*>(bytes.data()));
-    int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), -1, nullptr, 0);
-    std::wstring text(length > 0 ? length : 1, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), -1, &text[0], length);
-    return std::wstring(text.c_str());
+    return ReadAnsi(bytes.data());
 }
 
 // The command line after the program's own name, as the user gave it.
@@ -57,11 +67,28 @@ LPWSTR CommandTail()
     return line;
 }
 
+// The text converted to the ANSI code page, as OutputDebugStringW does
+// under Wine, and read back as this debugger reads an ANSI line.
+std::wstring ThroughAnsi(const wchar_t* text)
+{
+    int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(size > 0 ? size : 1, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &bytes[0], size, nullptr, nullptr);
+    return ReadAnsi(bytes.c_str());
+}
+
 }  // namespace
 
 int main()
 {
     HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments && count > 1 && lstrcmpW(arguments[1], L"--through-ansi") == 0) {
+        for (int i = 2; i < count; ++i)
+            WriteUtf8(GetStdHandle(STD_OUTPUT_HANDLE), ThroughAnsi(arguments[i]));
+        return 0;
+    }
     std::wstring command = CommandTail();
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;

@@ -1,6 +1,7 @@
-// quarvine-host: a stand-in for the installer that runs the plug-in calls of
-// one section or function of an .nsi script against the native module.
-// Pop prints what it took; the module's debugger lines go to standard error.
+// quarvine-host: a stand-in for the installer that runs the plug-in calls,
+// the stack lines and the registry lines on HKLM of one section or function
+// of an .nsi script against the module. Pop prints what it took; the
+// module's debugger lines go to standard error.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,7 +34,7 @@ struct Options {
     std::vector<std::string> positional;
 };
 
-enum class Action { Push, Pop, Call };
+enum class Action { Push, Pop, Call, ReadRegStr, WriteRegStr, DeleteRegKey };
 
 struct Step {
     Action action;
@@ -85,6 +86,27 @@ std::string PluginCommand(const std::string& keyword)
                : std::string();
 }
 
+bool IsVariable(const std::string& token, const Variables& variables)
+{
+    return token.size() >= 2 && token[0] == '$' && variables.Has(token.substr(1));
+}
+
+// The registry lines on HKEY_LOCAL_MACHINE, the root the module reads: the
+// keyword's action and the index of its root, or false.
+bool MachineRegistryLine(const Tokens& tokens, Action& action, size_t& root)
+{
+    const std::pair<const char*, Action> keywords[] = {
+        {"ReadRegStr", Action::ReadRegStr}, {"WriteRegStr", Action::WriteRegStr}, {"DeleteRegKey", Action::DeleteRegKey}};
+    for (const auto& keyword : keywords)
+        if (SameKeyword(tokens[0], keyword.first)) {
+            action = keyword.second;
+            root = action == Action::ReadRegStr ? 2 : 1;
+            return tokens.size() > root &&
+                   (SameKeyword(tokens[root], "HKLM") || SameKeyword(tokens[root], "HKEY_LOCAL_MACHINE"));
+        }
+    return false;
+}
+
 // Checks every line before the first one runs, as makensis refuses a
 // script it cannot compile. Lines of other kinds are left out.
 bool Prepare(const Script& script, const Variables& variables, void* module, std::vector<Step>& steps,
@@ -93,15 +115,23 @@ bool Prepare(const Script& script, const Variables& variables, void* module, std
     for (const Tokens& tokens : script.body) {
         const std::string& keyword = tokens[0];
         const std::string command = PluginCommand(keyword);
-        if (SameKeyword(keyword, "Push")) {
+        Action registry;
+        size_t root;
+        if (MachineRegistryLine(tokens, registry, root)) {
+            const size_t expected = registry == Action::DeleteRegKey ? 3 : 5;
+            if (tokens.size() != expected || (registry == Action::ReadRegStr && !IsVariable(tokens[1], variables))) {
+                error = keyword + " takes " + std::to_string(expected - 1) + " arguments";
+                return false;
+            }
+            steps.push_back({registry, tokens, nullptr});
+        } else if (SameKeyword(keyword, "Push")) {
             if (tokens.size() != 2) {
                 error = "Push takes one text";
                 return false;
             }
             steps.push_back({Action::Push, tokens, nullptr});
         } else if (SameKeyword(keyword, "Pop")) {
-            if (tokens.size() != 2 || tokens[1].size() < 2 || tokens[1][0] != '$' ||
-                !variables.Has(tokens[1].substr(1))) {
+            if (tokens.size() != 2 || !IsVariable(tokens[1], variables)) {
                 error = "Pop takes one variable";
                 return false;
             }
@@ -142,6 +172,17 @@ public:
             break;
         case Action::Call:
             Call(step);
+            break;
+        case Action::ReadRegStr:
+            m_variables.Set(step.tokens[1].substr(1),
+                            ReadMachineString(m_variables.Expand(step.tokens[3]), m_variables.Expand(step.tokens[4])));
+            break;
+        case Action::WriteRegStr:
+            WriteMachineString(m_variables.Expand(step.tokens[2]), m_variables.Expand(step.tokens[3]),
+                               m_variables.Expand(step.tokens[4]));
+            break;
+        case Action::DeleteRegKey:
+            DeleteMachineKey(m_variables.Expand(step.tokens[2]));
             break;
         }
     }

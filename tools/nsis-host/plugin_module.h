@@ -1,6 +1,6 @@
 // The plug-in module as the host loads it and finds its commands, the
-// host's output and its environment: the part of the host that differs
-// between Linux and Windows.
+// host's output, its environment and registry: the part of the host that
+// differs between Linux and Windows.
 #pragma once
 
 #include <string>
@@ -18,3 +18,10 @@ void UseBinaryOutput();
 
 // Sets a variable of the process's environment, where the module reads it.
 void SetProcessVariable(const std::string& name, const std::string& value);
+
+// The installer's registry lines on HKEY_LOCAL_MACHINE, where the module
+// looks for the installed version: a string value read (empty when there is
+// none) and written, and a key deleted with all it holds.
+std::string ReadMachineString(const std::string& key, const std::string& name);
+void WriteMachineString(const std::string& key, const std::string& name, const std::string& value);
+void DeleteMachineKey(const std::string& key);

@@ -4,13 +4,66 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <shlwapi.h>
 #include <stdio.h>
+#include <string.h>
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& text)
+{
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+// One UTF-8 line on standard error per text, as the stand-in's channel writes it.
+void WINAPI WriteDebugLine(LPCWSTR text)
+{
+    const std::string line = ToUtf8(reinterpret_cast<const char16_t*>(text)) + '\n';
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+// Points the module's import of OutputDebugStringW at WriteDebugLine, so
+// that its lines leave the process as the exact UTF-16 it wrote: a debugger
+// under Wine receives them converted to the ANSI code page.
+void CatchDebugLines(HMODULE module)
+{
+    BYTE* base = reinterpret_cast<BYTE*>(module);
+    const IMAGE_NT_HEADERS* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress)
+        return;
+    for (const IMAGE_IMPORT_DESCRIPTOR* library =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         library->Name; ++library) {
+        if (!library->OriginalFirstThunk)
+            continue;
+        const IMAGE_THUNK_DATA* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+        for (; name->u1.AddressOfData; ++name, ++slot) {
+            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal) ||
+                strcmp(reinterpret_cast<const char*>(
+                           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData)->Name),
+                       "OutputDebugStringW") != 0)
+                continue;
+            DWORD protection;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection);
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(&WriteDebugLine);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+        }
+    }
+}
+
+}  // namespace
 
 void* LoadPluginModule(const std::string& path, std::string& error)
 {
-    HMODULE module = LoadLibraryW(reinterpret_cast<const wchar_t*>(FromUtf8(path).c_str()));
+    HMODULE module = LoadLibraryW(Wide(FromUtf8(path)));
     if (!module)
         error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    else
+        CatchDebugLines(module);
     return module;
 }
 
@@ -27,8 +80,27 @@ void UseBinaryOutput()
 
 void SetProcessVariable(const std::string& name, const std::string& value)
 {
-    SetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(FromUtf8(name).c_str()),
-                            reinterpret_cast<const wchar_t*>(FromUtf8(value).c_str()));
+    SetEnvironmentVariableW(Wide(FromUtf8(name)), Wide(FromUtf8(value)));
+}
+
+std::string ReadMachineString(const std::string& key, const std::string& name)
+{
+    WCHAR value[1024] = {};
+    DWORD size = sizeof value - sizeof(WCHAR);
+    SHGetValueW(HKEY_LOCAL_MACHINE, Wide(FromUtf8(key)), Wide(FromUtf8(name)), nullptr, value, &size);
+    return ToUtf8(reinterpret_cast<const char16_t*>(value));
+}
+
+void WriteMachineString(const std::string& key, const std::string& name, const std::string& value)
+{
+    const std::u16string text = FromUtf8(value);
+    SHSetValueW(HKEY_LOCAL_MACHINE, Wide(FromUtf8(key)), Wide(FromUtf8(name)), REG_SZ, text.c_str(),
+                static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+}
+
+void DeleteMachineKey(const std::string& key)
+{
+    SHDeleteKeyW(HKEY_LOCAL_MACHINE, Wide(FromUtf8(key)));
 }
 
 std::string ToUtf8(const char16_t* text)
