@@ -12,8 +12,9 @@
 #include "tests/parity/answers.h"
 #include "tests/support/case_table.h"
 #include "tests/support/child_process.h"
-#include "tests/support/installer_machine.h"
-#include "tests/support/wine.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/target.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,31 +29,6 @@ struct ProbeRun {
     std::string errors;
 };
 
-fs::path ProbeFile()
-{
-    return OnWine() ? WindowsBuildFile("tests/parity/probe/probe.exe") : fs::path(PARITY_PROBE_PATH);
-}
-
-// The upload library (A, exporting "StatisticsUpload") and the module (B,
-// exporting "Init") of this target.
-fs::path LibraryA()
-{
-    return OnWine() ? WindowsBuildFile("tools/upload-standin/MBStatisticsUpload.dll") : fs::path(UPLOAD_STANDIN_PATH);
-}
-
-fs::path LibraryB()
-{
-    return OnWine() ? WindowsBuildFile("Quarvine.dll") : fs::path(QUARVINE_MODULE_PATH);
-}
-
-std::string Utf16(const std::string& ascii, bool end)
-{
-    std::string bytes;
-    for (char c : ascii + (end ? std::string(1, '\0') : std::string()))
-        bytes += std::string{c, '\0'};
-    return bytes;
-}
-
 // The registry values the probe reads, as raw bytes.
 std::map<std::string, std::string> RegistryValues()
 {
@@ -60,11 +36,11 @@ std::map<std::string, std::string> RegistryValues()
     for (int i = 0; i < 27; ++i)
         digits += "0123456789";
     return {
-        {"Terminated", Utf16("2.5", true)},
-        {"Unterminated", Utf16("1.2", false)},
-        {"Exact", Utf16(digits.substr(0, 260), false)},
-        {"Longer", Utf16(digits.substr(0, 261), false)},
-        {"Embedded", Utf16(std::string("1.0\0x", 5), false)},
+        {"Terminated", Utf16Value("2.5")},
+        {"Unterminated", Utf16Value("1.2", false)},
+        {"Exact", Utf16Value(digits.substr(0, 260), false)},
+        {"Longer", Utf16Value(digits.substr(0, 261), false)},
+        {"Embedded", Utf16Value(std::string("1.0\0x", 5), false)},
     };
 }
 
@@ -78,47 +54,31 @@ void Copy(const fs::path& from, const fs::path& to)
 // the probe's sources), its registry values and its environment.
 ChildProcess PrepareProbe(const fs::path& root)
 {
+    const Target& target = ThisTarget();
     const fs::path work = root / "work";
     const fs::path bin = work / "bin";
     const fs::path onPath = work / "onpath";
     fs::create_directories(work / "dir");
     fs::create_directories(work / "folder.dll");
     std::ofstream(work / "file.txt") << "x";
-    Copy(ProbeFile(), bin / "probe.exe");
+    Copy(target.Probe(), bin / "probe.exe");
+    // The upload library exports "StatisticsUpload", the module "Init".
     for (const char* name : {"beside.dll", "first.dll", "noext.dll", "dotted"})
-        Copy(LibraryA(), bin / name);
+        Copy(target.UploadLibrary(), bin / name);
     for (const char* name : {"current.dll", "second.dll", "full.dll", "sub/relative.dll"})
-        Copy(LibraryA(), work / name);
-    Copy(LibraryA(), onPath / "onpath.dll");
-    Copy(LibraryB(), work / "first.dll");
-    Copy(LibraryB(), onPath / "second.dll");
+        Copy(target.UploadLibrary(), work / name);
+    Copy(target.UploadLibrary(), onPath / "onpath.dll");
+    Copy(target.Module(), work / "first.dll");
+    Copy(target.Module(), onPath / "second.dll");
 
     ChildProcess probe;
+    probe.environment = target.NewMachine(root);
     probe.environment["PARITY_WORD"] = "word";
-    probe.environment["TZ"] = "UTC";
-    if (OnWine()) {
-        DeleteMachineKey(kKey);
-        for (const auto& [name, bytes] : RegistryValues())
-            SetMachineValue(kKey, name, bytes);
-        SetMachineValue(std::string(kKey) + "\\Nested\\Version", "Other", "x");
-        AddWineEnvironment(probe.environment);
-        probe.environment["WINEPATH"] = WindowsPath(onPath);
-        probe.arguments = {"wine", WindowsPath(bin / "probe.exe")};
-    } else {
-        const fs::path key = root / "hklm/Software/QuarvineParity";
-        fs::create_directories(key / "Nested/Version");
-        for (const auto& [name, bytes] : RegistryValues())
-            std::ofstream(key / name, std::ios::binary) << bytes;
-        std::ofstream(key / "Nested/Version/Other") << "x";
-        probe.environment["QUARVINE_HKLM"] = (root / "hklm").string();
-        // The stand-in reads PATH as Windows does: folders in Windows form, split by ';'.
-        const char* path = getenv("PATH");
-        probe.environment["PATH"] = WindowsPath(onPath) + ";" + (path ? path : "");
-        if (*QUARVINE_EMULATOR)
-            probe.arguments = {QUARVINE_EMULATOR};
-        probe.arguments.push_back((bin / "probe.exe").string());
-    }
-    probe.arguments.push_back(WindowsPath(work));
+    for (const auto& [name, bytes] : RegistryValues())
+        target.SetMachineValue(root, kKey, name, bytes);
+    target.SetMachineValue(root, std::string(kKey) + "\\Nested\\Version", "Other", "x");
+    target.AddSearchFolder(probe.environment, onPath);
+    target.Launch(probe, bin / "probe.exe", {WindowsPath(work)});
     probe.currentFolder = work;
     probe.output = root / "rows.txt";
     probe.errors = root / "errors.txt";
@@ -156,8 +116,8 @@ const ProbeRun& Probe()
 
 void SkipWithoutProbe()
 {
-    if (OnWine() && !fs::exists(ProbeFile()))
-        GTEST_SKIP() << "Wine tests skipped: no " << ProbeFile()
+    if (!fs::exists(ThisTarget().Probe()))
+        GTEST_SKIP() << "Wine tests skipped: no " << ThisTarget().Probe()
                      << " in the Windows build (build the windows preset again)";
 }
 
@@ -172,7 +132,7 @@ TEST_P(Row, AnswersAsWindowsDoes)
     const Answer& answer = GetParam();
     const auto printed = Probe().rows.find(answer.row);
     ASSERT_NE(printed, Probe().rows.end()) << "the probe printed no such row";
-    const bool wineDeparts = OnWine() && answer.wine;
+    const bool wineDeparts = answer.wine && !ThisTarget().WineVersion().empty();
     EXPECT_EQ(printed->second, wineDeparts ? answer.wine : answer.windows)
         << (wineDeparts ? "(Wine's own answer, which departs from Windows')" : "(Windows' answer)");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/standin/windows.h"
+#include "platform/standin/host_paths.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,7 +17,7 @@ namespace {
 fs::path PathOfLength(const fs::path& root, size_t length)
 {
     const fs::path folder = root / std::string(150, 'a');
-    return folder / std::string(length - WindowsPath(folder).size() - 1, 'b');
+    return folder / std::string(length - ToWindowsPath(folder).size() - 1, 'b');
 }
 
 TEST(GetFileAttributesW, AnswersAsWindowsDoes)
@@ -36,7 +37,7 @@ TEST(GetFileAttributesW, AnswersAsWindowsDoes)
     fs::create_symlink(r / "file", r / "link");
     fs::create_symlink("/dev/zero", r / "device");
     ASSERT_EQ(mkfifo((r / "pipe").c_str(), 0644), 0);
-    const std::u16string at = WindowsPath(r);
+    const std::u16string at = ToWindowsPath(r);
     const struct {
         std::u16string path;
         DWORD attributes;
@@ -86,18 +87,18 @@ TEST(GetFileAttributesW, FindsNothingOnAPathLongerThanWindowsAllows)
     fs::create_directories(longest);
     fs::create_directories(tooLong);
 
-    EXPECT_EQ(GetFileAttributesW(WindowsPath(longest).c_str()), DWORD{FILE_ATTRIBUTE_DIRECTORY});
-    EXPECT_EQ(GetFileAttributesW(WindowsPath(tooLong).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(ToWindowsPath(longest).c_str()), DWORD{FILE_ATTRIBUTE_DIRECTORY});
+    EXPECT_EQ(GetFileAttributesW(ToWindowsPath(tooLong).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(CreateDirectoryW, CreatesTheLastFolderOnly)
 {
     TempDir root;
-    EXPECT_TRUE(CreateDirectoryW(WindowsPath(root.Path() / "one").c_str(), nullptr));
-    EXPECT_TRUE(CreateDirectoryW((WindowsPath(root.Path() / "one" / "two") + u"\\").c_str(), nullptr));
+    EXPECT_TRUE(CreateDirectoryW(ToWindowsPath(root.Path() / "one").c_str(), nullptr));
+    EXPECT_TRUE(CreateDirectoryW((ToWindowsPath(root.Path() / "one" / "two") + u"\\").c_str(), nullptr));
     EXPECT_TRUE(fs::is_directory(root.Path() / "one" / "two"));
 
-    EXPECT_FALSE(CreateDirectoryW(WindowsPath(root.Path() / "missing" / "three").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryW(ToWindowsPath(root.Path() / "missing" / "three").c_str(), nullptr));
     EXPECT_FALSE(fs::exists(root.Path() / "missing"));
 }
 
@@ -107,9 +108,9 @@ TEST(CreateDirectoryW, FailsWhereAnythingHasTheName)
     fs::create_directory(root.Path() / "folder");
     WriteBytes(root.Path() / "file", "kept");
 
-    EXPECT_FALSE(CreateDirectoryW(WindowsPath(root.Path() / "folder").c_str(), nullptr));
-    EXPECT_FALSE(CreateDirectoryW((WindowsPath(root.Path() / "file") + u"\\").c_str(), nullptr));
-    EXPECT_FALSE(CreateDirectoryW(WindowsPath(root.Path() / "file" / "below").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryW(ToWindowsPath(root.Path() / "folder").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryW((ToWindowsPath(root.Path() / "file") + u"\\").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryW(ToWindowsPath(root.Path() / "file" / "below").c_str(), nullptr));
     EXPECT_EQ(ReadBytes(root.Path() / "file"), "kept");
     EXPECT_FALSE(CreateDirectoryW(u"", nullptr));
 }
@@ -121,8 +122,8 @@ TEST(CreateDirectoryW, LeavesRoomForAShortNameWithinTheNewFolder)
     const fs::path tooLong = PathOfLength(root.Path(), MAX_PATH - 12);
     fs::create_directories(longest.parent_path());
 
-    EXPECT_TRUE(CreateDirectoryW(WindowsPath(longest).c_str(), nullptr));
-    EXPECT_FALSE(CreateDirectoryW(WindowsPath(tooLong).c_str(), nullptr));
+    EXPECT_TRUE(CreateDirectoryW(ToWindowsPath(longest).c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryW(ToWindowsPath(tooLong).c_str(), nullptr));
     EXPECT_FALSE(fs::exists(tooLong));
 }
 

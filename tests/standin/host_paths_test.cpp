@@ -65,7 +65,7 @@ TEST(ToHostPath, FindsNamesRegardlessOfLetterCase)
     WriteBytes(root.Path() / "Vestrel" / "userdata" / "userdata.ini", "");
     WriteBytes(root.Path() / "Vestrel" / "Exact", "");
     WriteBytes(root.Path() / "Vestrel" / "EXACT", "");
-    const std::u16string at = WindowsPath(root.Path());
+    const std::u16string at = ToWindowsPath(root.Path());
     const std::string host = root.Path().string();
     EXPECT_EQ(HostPath(at + u"\\VESTREL\\UserData\\USERDATA.INI"), host + "/Vestrel/userdata/userdata.ini");
     EXPECT_EQ(HostPath(at + u"\\vestrel\\new\\"), host + "/Vestrel/new/");

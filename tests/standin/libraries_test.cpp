@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/standin/windows.h"
+#include "platform/standin/host_paths.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,7 +33,7 @@ std::string LoadedFrom(HMODULE module)
 
 TEST(LoadLibraryW, LoadsByWindowsPathAndFindsOnlyTheLibrarysOwnEntries)
 {
-    HMODULE library = LoadLibraryW(WindowsPath(UPLOAD_STANDIN_PATH).c_str());
+    HMODULE library = LoadLibraryW(ToWindowsPath(UPLOAD_STANDIN_PATH).c_str());
     ASSERT_NE(library, nullptr);
     EXPECT_NE(GetProcAddress(library, "StatisticsUpload"), nullptr);
     EXPECT_EQ(GetProcAddress(library, "StatisticsUpload@4"), nullptr);
@@ -44,7 +45,7 @@ TEST(LoadLibraryW, FailsOnFoldersMissingFilesAndOtherDrives)
 {
     TempDir folder;
     fs::copy_file(UPLOAD_STANDIN_PATH, folder.Path() / "upload.dll");
-    const std::u16string at = WindowsPath(folder.Path());
+    const std::u16string at = ToWindowsPath(folder.Path());
     for (const std::u16string& name : {at, at + u"\\missing.dll", u"C" + at.substr(1) + u"\\upload.dll",
                                        std::u16string(u"quarvine-missing.dll"), std::u16string()})
         EXPECT_EQ(LoadLibraryW(name.c_str()), nullptr) << std::string(name.begin(), name.end());
@@ -62,7 +63,7 @@ protected:
         fs::create_directories(Other());
         fs::create_directories(PathFolder());
         fs::current_path(Cwd());
-        const std::u16string pathFolder = WindowsPath(PathFolder());
+        const std::u16string pathFolder = ToWindowsPath(PathFolder());
         setenv("PATH", ("C:\\Windows;" + std::string(pathFolder.begin(), pathFolder.end())).c_str(), 1);
     }
     void TearDown() override
@@ -134,9 +135,9 @@ TEST_F(LibrarySearch, ANameAlreadyLoadedIsTakenWithoutSearching)
     const fs::path first = Put(Other(), name);
     const fs::path second = Put(m_root.Path(), name);
     Put(Cwd(), name);
-    HMODULE loaded = LoadLibraryW(WindowsPath(first).c_str());
+    HMODULE loaded = LoadLibraryW(ToWindowsPath(first).c_str());
     ASSERT_EQ(LoadedFrom(loaded), first.string());
-    ASSERT_EQ(LoadedFrom(LoadLibraryW(WindowsPath(second).c_str())), second.string());
+    ASSERT_EQ(LoadedFrom(LoadLibraryW(ToWindowsPath(second).c_str())), second.string());
 
     std::u16string upper(name.begin(), name.end());
     for (char16_t& c : upper)
@@ -150,7 +151,7 @@ TEST(GetModuleFileNameW, GivesTheExecutableOnDriveZAndCutsLikeWindows)
 {
     char target[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", target, sizeof target - 1), 0);
-    const std::u16string expected = WindowsPath(target);
+    const std::u16string expected = ToWindowsPath(target);
     ASSERT_EQ(expected.substr(0, 3), u"Z:\\");
 
     WCHAR path[MAX_PATH] = {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/standin/windows.h"
+#include "platform/standin/host_paths.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -53,7 +54,7 @@ protected:
 
     TempDir m_folder;
     fs::path m_file = m_folder.Path() / "userdata.ini";
-    std::u16string m_path = WindowsPath(m_file);
+    std::u16string m_path = ToWindowsPath(m_file);
 };
 
 // Reading
@@ -119,8 +120,8 @@ TEST_F(Profile, MissingFileSectionOrKeyReadsAsTheDefault)
     EXPECT_EQ(Read(u"0", u"Day"), kDefault);
     EXPECT_EQ(Read(u"2", u"Day"), kDefault);
     EXPECT_EQ(Read(u"0", u"Month"), 3);
-    EXPECT_EQ(ReadFrom(WindowsPath(m_folder.Path() / "missing" / "userdata.ini")), kDefault);
-    EXPECT_EQ(ReadFrom(WindowsPath(m_folder.Path())), kDefault);
+    EXPECT_EQ(ReadFrom(ToWindowsPath(m_folder.Path() / "missing" / "userdata.ini")), kDefault);
+    EXPECT_EQ(ReadFrom(ToWindowsPath(m_folder.Path())), kDefault);
 }
 
 TEST_F(Profile, TheFirstSectionAndTheFirstKeyOfANameCount)
@@ -200,7 +201,7 @@ TEST_F(Profile, PipesDevicesAndHugeFilesAreRefusedAtOnce)
     fs::resize_file(huge, 1 << 30);
     const auto begin = std::chrono::steady_clock::now();
     for (const fs::path& file : {pipe, device, huge, m_folder.Path()}) {
-        const std::u16string path = WindowsPath(file);
+        const std::u16string path = ToWindowsPath(file);
         EXPECT_EQ(ReadFrom(path), kDefault) << file;
         EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"2", path.c_str())) << file;
     }
@@ -392,10 +393,10 @@ TEST_F(Profile, AWriterWaitsWhileAnotherHoldsTheLock)
 
 TEST_F(Profile, AWriteThatCannotBeDoneLeavesEverythingAsItWas)
 {
-    const std::u16string missingFolder = WindowsPath(m_folder.Path() / "missing" / "userdata.ini");
+    const std::u16string missingFolder = ToWindowsPath(m_folder.Path() / "missing" / "userdata.ini");
     EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"1", missingFolder.c_str()));
     EXPECT_FALSE(fs::exists(m_folder.Path() / "missing"));
-    const std::u16string folder = WindowsPath(m_folder.Path());
+    const std::u16string folder = ToWindowsPath(m_folder.Path());
     EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"1", folder.c_str()));
 
     Put("[0]\r\nDay=1\r\n");
@@ -440,14 +441,14 @@ TEST_F(Profile, PathsAreTakenAsWindowsTakesThem)
 
     const fs::path deep = m_folder.Path() / std::string(150, 'd');
     fs::create_directory(deep);
-    const size_t room = MAX_PATH - 1 - WindowsPath(deep).size() - 1;
+    const size_t room = MAX_PATH - 1 - ToWindowsPath(deep).size() - 1;
     const fs::path longest = deep / std::string(room, 'l');
     const fs::path tooLong = deep / std::string(room + 1, 'm');
-    EXPECT_TRUE(WritePrivateProfileStringW(u"0", u"Day", u"4", WindowsPath(longest).c_str()));
-    EXPECT_EQ(ReadFrom(WindowsPath(longest)), 4);
-    EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"4", WindowsPath(tooLong).c_str()));
+    EXPECT_TRUE(WritePrivateProfileStringW(u"0", u"Day", u"4", ToWindowsPath(longest).c_str()));
+    EXPECT_EQ(ReadFrom(ToWindowsPath(longest)), 4);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"4", ToWindowsPath(tooLong).c_str()));
     WriteBytes(tooLong, "[0]\r\nDay=5\r\n");
-    EXPECT_EQ(ReadFrom(WindowsPath(tooLong)), kDefault);
+    EXPECT_EQ(ReadFrom(ToWindowsPath(tooLong)), kDefault);
 }
 
 }  // namespace

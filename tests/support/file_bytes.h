@@ -1,20 +1,10 @@
-// Real files for the tests: paths in Windows form, bytes in and out, UTF-16LE text.
+// Real files for the tests: bytes in and out, UTF-16LE text.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-// An absolute host path as the module names it: UTF-16 on drive Z:, '\' for '/'.
-inline std::u16string WindowsPath(const std::filesystem::path& path)
-{
-    std::u16string windows = u"Z:" + path.u16string();
-    for (char16_t& c : windows)
-        if (c == '/')
-            c = '\\';
-    return windows;
-}
 
 inline std::string ReadBytes(const std::filesystem::path& path)
 {
@@ -25,6 +15,16 @@ inline std::string ReadBytes(const std::filesystem::path& path)
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A registry string value of ASCII text as its bytes: UTF-16LE, with its
+// terminator unless asked not to.
+inline std::string Utf16Value(const std::string& ascii, bool terminated = true)
+{
+    std::string bytes;
+    for (char c : ascii)
+        bytes += {c, '\0'};
+    return terminated ? bytes + std::string(2, '\0') : bytes;
 }
 
 // text as UTF-16LE bytes, after a byte order mark when asked.

@@ -4,11 +4,8 @@
 // record of reports. Every run is a new process, so process-wide state
 // starts fresh.
 //
-// The same case runs on either target: natively, the stand-in host with
-// libQuarvine.so, a registry folder and a clock at 2026-03-07 10:00 UTC;
-// under Wine (QUARVINE_TARGET=wine), quarvine-host.exe with the real
-// Quarvine.dll, Wine's registry and the machine's clock, and the debugger
-// lines as a debugger receives them.
+// The same case runs on every target (tests/support/target.h): the host
+// of the target with its module, registry and clock.
 #pragma once
 
 #include <filesystem>
@@ -16,11 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/target.h"
 #include "tests/support/temp_dir.h"
-
-// A Linux path as Windows programs see it under Wine, and the module on the
-// stand-in: on drive Z:, backslashes for slashes.
-std::string WindowsPath(const std::filesystem::path& path);
 
 // The reports the stand-in upload library recorded in file, each as its nine fields.
 std::vector<std::vector<std::string>> ReadReports(const std::filesystem::path& file);
@@ -79,7 +73,7 @@ public:
 private:
     TempDir m_root;
     std::filesystem::path m_currentFolder;
-    std::map<std::string, std::string> m_environment;
+    Environment m_environment;
     std::string m_appData;
     std::string m_today;
     std::filesystem::path m_driveLink;

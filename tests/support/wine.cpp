@@ -54,6 +54,11 @@ std::string WineUnavailableReason()
     return "";
 }
 
+std::string RunningWineVersion()
+{
+    return FirstLine(kState / "version");
+}
+
 fs::path WindowsBuildFile(const std::string& relative)
 {
     return fs::path(QUARVINE_WINDOWS_BUILD) / relative;
@@ -142,7 +147,7 @@ public:
         const std::string reason = WineUnavailableReason();
         if (!reason.empty())
             GTEST_SKIP() << "Wine tests skipped: " << reason;
-        std::cout << "Under " << FirstLine(kState / "version") << std::endl;
+        std::cout << "Under " << RunningWineVersion() << std::endl;
     }
 
     void TearDown() override

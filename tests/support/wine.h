@@ -13,6 +13,9 @@ bool OnWine();
 // Empty when Wine can run the Windows build here; otherwise why it cannot.
 std::string WineUnavailableReason();
 
+// The version of the Wine that wine_start found, as it gives it.
+std::string RunningWineVersion();
+
 // A file of the Windows build, by its path inside the build folder.
 std::filesystem::path WindowsBuildFile(const std::string& relative);
 

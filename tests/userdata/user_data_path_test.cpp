@@ -72,7 +72,7 @@ TEST_F(UserDataPathTest, AFailedComputationIsRepeatedWholeAtTheNextCall)
         fs::create_directory(other);
         SetAppData(other);
         GetUserDataStore();
-        EXPECT_EQ(std::u16string(g_userDataPath.Get()), WindowsPath(other) + u"\\Vestrel\\userdata\\userdata.ini");
+        EXPECT_EQ(std::u16string(g_userDataPath.Get()), ToWindowsPath(other) + u"\\Vestrel\\userdata\\userdata.ini");
     });
 }
 

@@ -71,7 +71,7 @@ std::vector<std::string> UserDataTest::Tree() const
 
 void SetAppData(const fs::path& folder)
 {
-    setenv("APPDATA", ToUtf8(WindowsPath(folder).c_str()).c_str(), 1);
+    setenv("APPDATA", ToUtf8(ToWindowsPath(folder).c_str()).c_str(), 1);
 }
 
 void SetToday(int year, int month, int day)

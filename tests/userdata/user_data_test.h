@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/standin/host_paths.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,7 +23,7 @@ protected:
     std::filesystem::path Roaming() const { return Root() / "roaming"; }
     std::filesystem::path DataFile() const { return Roaming() / "Vestrel" / "userdata" / "userdata.ini"; }
     // The data file's path as the module should hold it.
-    std::u16string DataFilePath() const { return WindowsPath(DataFile()); }
+    std::u16string DataFilePath() const { return ToWindowsPath(DataFile()); }
     // Everything under the temporary folder, by relative name; folders end in '/'.
     std::vector<std::string> Tree() const;
 

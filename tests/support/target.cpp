@@ -1,0 +1,195 @@
+#include "tests/support/target.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <fstream>
+
+#include "tests/support/wine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The stand-in with libQuarvine.so, its host and upload library, under the
+// build's emulator where it has one; a registry folder and a clock of each
+// machine's own, at 2026-03-07 10:00 UTC.
+class NativeTarget : public Target {
+public:
+    fs::path Module() const override { return QUARVINE_MODULE_PATH; }
+    fs::path Host() const override { return QUARVINE_HOST_PATH; }
+    fs::path UploadLibrary() const override { return UPLOAD_STANDIN_PATH; }
+    fs::path Probe() const override { return PARITY_PROBE_PATH; }
+
+    std::string ArgumentPath(const fs::path& path) const override { return path.string(); }
+
+    void Launch(ChildProcess& child, const fs::path& program, const std::vector<std::string>& arguments) const override
+    {
+        child.arguments.clear();
+        if (*QUARVINE_EMULATOR)
+            child.arguments.push_back(QUARVINE_EMULATOR);
+        child.arguments.push_back(program.string());
+        child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
+    }
+
+    Environment NewMachine(const fs::path& root) const override
+    {
+        return {{"TZ", "UTC"},
+                {"QUARVINE_HKLM", (root / "hklm").string()},
+                {"QUARVINE_REPORTS", (root / "reports.txt").string()},
+                {"QUARVINE_CLOCK", "1772877600"}};
+    }
+
+    // A key is a folder, a value a file of its raw bytes.
+    void SetMachineValue(const fs::path& root, const std::string& key, const std::string& name,
+                         const std::string& bytes) const override
+    {
+        std::string relative = key;
+        for (char& c : relative)
+            if (c == '\\')
+                c = '/';
+        const fs::path folder = root / "hklm" / relative;
+        fs::create_directories(folder);
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+
+    void ExpectWritten(const std::string&) const override {}
+
+    // The stand-in reads PATH as Windows does: folders in Windows form, split by ';'.
+    void AddSearchFolder(Environment& environment, const fs::path& folder) const override
+    {
+        const char* path = getenv("PATH");
+        environment["PATH"] = WindowsPath(folder) + ";" + (path ? path : "");
+    }
+
+    std::string Today() const override { return "2026-03-07"; }
+
+    // Three hours east of UTC, so that just after local midnight UTC is still
+    // on the day before.
+    void SetLocalTime(Environment& environment, long long localTime) const override
+    {
+        environment["QUARVINE_CLOCK"] = std::to_string(localTime - 3 * 3600);
+        environment["TZ"] = "EAST-3";
+    }
+
+    fs::path MakeOwnDrive(const Environment&, const fs::path&) const override { return {}; }
+
+    std::string WineVersion() const override { return ""; }
+};
+
+// The one value of the run's Wine prefix that cases write: a case that
+// wrote a key leaves a mark, so that the next machine starts without it.
+const fs::path kWrittenKeys = fs::path(QUARVINE_WINE_STATE) / "keys-written";
+
+// Quarvine.dll in quarvine-host.exe or a real installer, each run inside
+// debug-lines.exe, with Wine's registry (the 32-bit view) and the machine's
+// clock, in the one prefix of the test run.
+class WineTarget : public Target {
+public:
+    fs::path Module() const override { return WindowsBuildFile("Quarvine.dll"); }
+    fs::path Host() const override { return WindowsBuildFile("tools/nsis-host/quarvine-host.exe"); }
+    fs::path UploadLibrary() const override { return WindowsBuildFile("tools/upload-standin/MBStatisticsUpload.dll"); }
+    fs::path Probe() const override { return WindowsBuildFile("tests/parity/probe/probe.exe"); }
+
+    std::string ArgumentPath(const fs::path& path) const override { return WindowsPath(path); }
+
+    void Launch(ChildProcess& child, const fs::path& program, const std::vector<std::string>& arguments) const override
+    {
+        child.arguments = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(), WindowsPath(program)};
+        child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
+        AddWineEnvironment(child.environment);
+    }
+
+    Environment NewMachine(const fs::path& root) const override
+    {
+        std::ifstream written(kWrittenKeys);
+        for (std::string key; std::getline(written, key);)
+            DeleteMachineKey(key);
+        fs::remove(kWrittenKeys);
+        Environment environment = {{"TZ", "UTC"}, {"QUARVINE_REPORTS", WindowsPath(root / "reports.txt")}};
+        AddWineEnvironment(environment);
+        return environment;
+    }
+
+    void SetMachineValue(const fs::path&, const std::string& key, const std::string& name,
+                         const std::string& bytes) const override
+    {
+        ExpectWritten(key);
+        ::SetMachineValue(key, name, bytes);
+    }
+
+    void ExpectWritten(const std::string& key) const override { std::ofstream(kWrittenKeys, std::ios::app) << key << "\n"; }
+
+    void AddSearchFolder(Environment& environment, const fs::path& folder) const override
+    {
+        environment["WINEPATH"] = WindowsPath(folder);
+    }
+
+    std::string Today() const override
+    {
+        time_t now = time(nullptr);
+        struct tm today;
+        gmtime_r(&now, &today);
+        char text[16];
+        strftime(text, sizeof text, "%Y-%m-%d", &today);
+        return text;
+    }
+
+    // The clock is the machine's, and the C runtime alone reads TZ: a
+    // three-letter name and the offset west of UTC in hours, beyond 24 too,
+    // and minutes, which moves its local time to any day within decades.
+    void SetLocalTime(Environment& environment, long long localTime) const override
+    {
+        const long long minutesEast = (localTime - static_cast<long long>(time(nullptr))) / 60;
+        char zone[32];
+        snprintf(zone, sizeof zone, "AAA%c%lld:%02lld", minutesEast < 0 ? '+' : '-', llabs(minutesEast) / 60,
+                 llabs(minutesEast) % 60);
+        environment["TZ"] = zone;
+    }
+
+    // A drive is a link in the prefix's dosdevices, and a process starts on
+    // the deepest drive that holds its current folder. The link is checked
+    // before any case relies on it: a current folder left on Z: would put
+    // the drive's root at the machine's root.
+    fs::path MakeOwnDrive(const Environment& environment, const fs::path& folder) const override
+    {
+        const fs::path link = fs::path(environment.at("WINEPREFIX")) / "dosdevices" / "q:";
+        fs::remove(link);
+        fs::create_directory_symlink(folder, link);
+        ChildProcess cd;
+        cd.arguments = {"wine", "cmd", "/c", "cd"};
+        cd.environment = environment;
+        cd.currentFolder = folder;
+        cd.output = folder.parent_path() / "cd.txt";
+        std::string line;
+        if (Run(cd) == 0)
+            std::getline(std::ifstream(cd.output), line);
+        if (line.size() >= 3 && (line[0] | 0x20) == 'q' && line.compare(1, 2, ":\\") == 0)
+            return link;
+        fs::remove(link);
+        return {};
+    }
+
+    std::string WineVersion() const override { return RunningWineVersion(); }
+};
+
+}  // namespace
+
+std::string WindowsPath(const fs::path& path)
+{
+    std::string text = "Z:" + path.string();
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+    return text;
+}
+
+const Target& ThisTarget()
+{
+    static const NativeTarget native;
+    static const WineTarget wine;
+    if (OnWine())
+        return wine;
+    return native;
+}
