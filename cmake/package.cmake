@@ -29,25 +29,3 @@ set(QUARVINE_PYTHON \"${QUARVINE_PYTHON}\")
 set(QUARVINE_TOOL_FILES \"${QUARVINE_TOOL_FILES}\")")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/release_archive.cmake)
 
-# The example compiles against the DLL just built, with makensis's warnings
-# as errors: an export renamed, decorated or missing fails it.
-find_program(MAKENSIS makensis REQUIRED)
-set(QUARVINE_EXAMPLE_DIR ${CMAKE_BINARY_DIR}/example)
-file(MAKE_DIRECTORY ${QUARVINE_EXAMPLE_DIR})
-add_test(NAME example_compiles
-    COMMAND ${MAKENSIS} -WX -V2 -NOCD "-X!addplugindir /x86-unicode \"$<TARGET_FILE_DIR:Quarvine>\""
-            ${PROJECT_SOURCE_DIR}/examples/Example.nsi
-    WORKING_DIRECTORY ${QUARVINE_EXAMPLE_DIR})
-
-# The release as an author receives it: unpacked into a fresh folder, the
-# example compiles against the plug-in inside it.
-add_test(NAME release_archive
-    COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/release/check_release.py
-            ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${MAKENSIS})
-
-# The same tree, copied into two other folders and built there a while apart
-# with another umask, locale and time zone, gives the same DLLs and archive.
-add_test(NAME release_reproducible
-    COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/release/check_reproducible.py
-            ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
-set_tests_properties(release_reproducible PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

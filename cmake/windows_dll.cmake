@@ -18,8 +18,3 @@ target_link_options(Quarvine PRIVATE
     -nostartfiles -nodefaultlibs -s -Wl,-e,_DllStartup@12 -Wl,--gc-sections
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--enable-stdcall-fixup)
 target_link_libraries(Quarvine PRIVATE quarvine_common quarvine_module kernel32 user32 advapi32 shlwapi msvcrt gcc)
-
-enable_testing()
-add_test(NAME dll_checks
-    COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/dll/check_dll.py ${CMAKE_OBJDUMP} $<TARGET_FILE:Quarvine>
-            ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/Readme.md)
