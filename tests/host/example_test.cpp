@@ -21,12 +21,6 @@ std::string Example()
     return text.str();
 }
 
-Lines Report(const InstallerMachine& machine, const char* kind, const char* currentVersion, const char* newVersion,
-             const char* value, const char* text)
-{
-    return {kind, "8", currentVersion, machine.Today(), "0", newVersion, value, text, ""};
-}
-
 TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
 {
     InstallerMachine installer;
@@ -41,8 +35,9 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
     EXPECT_EQ(install.debugLines, (Lines{kInit, "SetCurrVersion", kMarker, installer.InstallerPath(),
                                          "2.1.0.5SetNewVersion", "1@@UploadStatistics@@", kSuccess, kMarker,
                                          installDir, "2@@UploadStatistics@@", kSuccess}));
-    EXPECT_EQ(installer.Reports(), (std::vector<Lines>{Report(installer, "1", "", "2.1.0.5", "0", ""),
-                                                       Report(installer, "2", "2.1.0.5", "2.1.0.5", "0", "")}));
+    EXPECT_EQ(installer.Reports(),
+              Dated({Expected("1", "", "2.1.0.5", "0", ""), Expected("2", "2.1.0.5", "2.1.0.5", "0", "")},
+                    installer.Today()));
 
     InstallerMachine uninstaller;
     const std::string appDir = WindowsPath(uninstaller.Root() / "Vestrel");
@@ -54,8 +49,9 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
     EXPECT_EQ(uninstall.debugLines,
               (Lines{kInit, "2.1.0.5SetCurrVersion", kMarker, uninstaller.InstallerPath(), "SetNewVersion", kMarker,
                      appDir, "1@@UploadUninstallStart@@manual", kSuccess, "4@@UploadStatistics@@", kSuccess}));
-    EXPECT_EQ(uninstaller.Reports(), (std::vector<Lines>{Report(uninstaller, "3", "2.1.0.5", "", "1", "manual"),
-                                                         Report(uninstaller, "4", "2.1.0.5", "", "0", "")}));
+    EXPECT_EQ(uninstaller.Reports(),
+              Dated({Expected("3", "2.1.0.5", "", "1", "manual"), Expected("4", "2.1.0.5", "", "0", "")},
+                    uninstaller.Today()));
 }
 
 }  // namespace

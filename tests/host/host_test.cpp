@@ -196,12 +196,11 @@ TEST(Host, LargeStringEntriesPassEveryCommand)
     EXPECT_EQ(run.debugLines, expected);
     const auto reports = runner.Reports();
     ASSERT_EQ(reports.size(), 2u);
-    for (const auto& report : reports) {
-        ASSERT_EQ(report.size(), 9u);
-        EXPECT_EQ(report[2], current.substr(0, 259));
-        EXPECT_EQ(report[5], next.substr(0, 259));
+    for (const SentReport& report : reports) {
+        EXPECT_EQ(report.currentVersion, current.substr(0, 259));
+        EXPECT_EQ(report.newVersion, next.substr(0, 259));
     }
-    EXPECT_EQ(reports[1][7], text.substr(0, 1023));
+    EXPECT_EQ(reports[1].eventText, text.substr(0, 1023));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/debug_lines.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/installer_machine.h"
 #include "tests/support/wine.h"
 
@@ -65,9 +66,10 @@ protected:
         }
     }
 
-    Lines Report(const char* kind, const char* current, const char* next, const char* value, const char* text) const
+    SentReport Report(const char* kind, const char* current, const char* next, const char* value,
+                      const char* text) const
     {
-        return {kind, "8", current, m_machine.Today(), "0", next, value, text, ""};
+        return Expected(kind, current, next, value, text, m_machine.Today());
     }
 
     InstallerMachine m_machine;
@@ -106,13 +108,13 @@ TEST_F(Installers, TheExampleInstallsAndUninstalls)
                 uninstaller);
     EXPECT_EQ(ReadMachineText(kVersionKey, "Version"), "");
     EXPECT_EQ(m_machine.Reports(),
-              (std::vector<Lines>{Report("1", "", "2.1.0.5", "0", ""), Report("2", "2.1.0.5", "2.1.0.5", "0", ""),
+              (std::vector<SentReport>{Report("1", "", "2.1.0.5", "0", ""), Report("2", "2.1.0.5", "2.1.0.5", "0", ""),
                                   Report("3", "2.1.0.5", "", "1", "manual"), Report("4", "2.1.0.5", "", "0", "")}));
 }
 
 TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
 {
-    m_machine.SetInstalledVersion(std::string("2\0.\0000\0.\0000\0.\0009\0\0\0", 16));
+    m_machine.SetInstalledVersion(Utf16Value("2.0.0.9"));
     const fs::path installer = Compile(QUARVINE_SCENARIOS "/Versions.nsi", "Versions.exe");
 
     InstallerRun run = m_machine.RunProgram(installer, {"/S"});
@@ -123,7 +125,7 @@ TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
                 {kInit, kMarker, "@installer", "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
                  "1@@UploadStatistics@@", kSuccess},
                 installer);
-    EXPECT_EQ(m_machine.Reports(), (std::vector<Lines>{Report("3", "2.0.0.9", "", "7", "kept apart ✓"),
+    EXPECT_EQ(m_machine.Reports(), (std::vector<SentReport>{Report("3", "2.0.0.9", "", "7", "kept apart ✓"),
                                                        Report("1", "2.0.0.9", "", "0", "")}));
 }
 
@@ -145,7 +147,7 @@ TEST_F(Installers, ReportFromOnInitAndUnOnInit)
                 {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "2@@UploadUninstallStart@@from un.onInit",
                  kSuccess},
                 uninstaller);
-    EXPECT_EQ(m_machine.Reports(), (std::vector<Lines>{Report("11", "", "3.0", "0", ""),
+    EXPECT_EQ(m_machine.Reports(), (std::vector<SentReport>{Report("11", "", "3.0", "0", ""),
                                                        Report("12", "", "3.0", "0", ""),
                                                        Report("3", "", "", "2", "from un.onInit")}));
 }

@@ -5,25 +5,19 @@
 
 #include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/installer_machine.h"
 
 namespace {
 
 typedef std::vector<std::string> Lines;
-typedef std::vector<Lines> Reports;
 
 struct CommandCase {
     const char* name;
     Lines script;
     Lines linesAfterInit;  // "@path" stands for the installer's own path
-    Reports reports;       // each dated today
+    std::vector<SentReport> reports;  // each dated today
 };
-
-Lines Report(const char* kind, const char* currentVersion, const char* newVersion, const char* value,
-             const char* text)
-{
-    return {kind, "8", currentVersion, "", "0", newVersion, value, text, ""};
-}
 
 // Each one code unit short of its buffer: the emoji's pair is cut in two.
 const std::string kLongVersion(258, 'v');
@@ -33,51 +27,51 @@ const CommandCase kCommandCases[] = {
     {"current version replaces the installed one",
      {"Quarvine::SetCurrVersion 1.2.0.3", "Quarvine::UploadStatistics 5"},
      {"1.2.0.3SetCurrVersion", kMarker, "@path", "5@@UploadStatistics@@", kSuccess},
-     {Report("5", "1.2.0.3", "", "0", "")}},
+     {Expected("5", "1.2.0.3", "", "0", "")}},
     {"text outside ASCII passes unchanged, to the debugger and the report",
      {"Quarvine::SetCurrVersion 版本二🙂", "Quarvine::UploadUninstallStartStatistics 2 卸载✓"},
      {"版本二🙂SetCurrVersion", kMarker, "@path", "2@@UploadUninstallStart@@卸载✓", kSuccess},
-     {Report("3", "版本二🙂", "", "2", "卸载✓")}},
+     {Expected("3", "版本二🙂", "", "2", "卸载✓")}},
     {"empty current version falls back to the registry",
      {"Quarvine::SetCurrVersion", "Quarvine::UploadStatistics 1"},
      {"SetCurrVersion", kMarker, "@path", "1@@UploadStatistics@@", kSuccess},
-     {Report("1", "2.1.0.5", "", "0", "")}},
+     {Expected("1", "2.1.0.5", "", "0", "")}},
     {"a second new version replaces the first",
      {"Quarvine::SetNewVersion 3.0", "Quarvine::SetNewVersion 3.1", "Quarvine::UploadStatistics 2"},
      {"3.0SetNewVersion", kMarker, "@path", "3.1SetNewVersion", "2@@UploadStatistics@@", kSuccess},
-     {Report("2", "2.1.0.5", "3.1", "0", "")}},
+     {Expected("2", "2.1.0.5", "3.1", "0", "")}},
     {"event kinds in hexadecimal and negative",
      {"Quarvine::UploadStatistics 0x1F", "Quarvine::UploadStatistics -2"},
      {kMarker, "@path", "31@@UploadStatistics@@", kSuccess, "-2@@UploadStatistics@@", kSuccess},
-     {Report("31", "2.1.0.5", "", "0", ""), Report("-2", "2.1.0.5", "", "0", "")}},
+     {Expected("31", "2.1.0.5", "", "0", ""), Expected("-2", "2.1.0.5", "", "0", "")}},
     {"an empty stack reports kind 0",
      {"Quarvine::UploadStatistics"},
      {kMarker, "@path", "0@@UploadStatistics@@", kSuccess},
-     {Report("0", "2.1.0.5", "", "0", "")}},
+     {Expected("0", "2.1.0.5", "", "0", "")}},
     {"uninstall start with a number and a text",
      {"Quarvine::UploadUninstallStartStatistics 7 manual"},
      {kMarker, "@path", "7@@UploadUninstallStart@@manual", kSuccess},
-     {Report("3", "2.1.0.5", "", "7", "manual")}},
+     {Expected("3", "2.1.0.5", "", "7", "manual")}},
     {"uninstall start with the number alone",
      {"Quarvine::UploadUninstallStartStatistics 7"},
      {kMarker, "@path", "7@@UploadUninstallStart@@", kSuccess},
-     {Report("3", "2.1.0.5", "", "7", "")}},
+     {Expected("3", "2.1.0.5", "", "7", "")}},
     {"uninstall start with its entries swapped",
      {"Quarvine::UploadUninstallStartStatistics manual 7"},
      {kMarker, "@path", "0@@UploadUninstallStart@@7", kSuccess},
-     {Report("3", "2.1.0.5", "", "0", "7")}},
+     {Expected("3", "2.1.0.5", "", "0", "7")}},
     {"a version cut inside a surrogate pair loses the whole pair",
      {"Quarvine::SetCurrVersion " + kLongVersion + "🙂", "Quarvine::UploadStatistics 1"},
      {kLongVersion + "SetCurrVersion", kMarker, "@path", "1@@UploadStatistics@@", kSuccess},
-     {Report("1", kLongVersion.c_str(), "", "0", "")}},
+     {Expected("1", kLongVersion.c_str(), "", "0", "")}},
     {"an uninstall text cut inside a surrogate pair loses the whole pair",
      {"Quarvine::UploadUninstallStartStatistics 2 " + kLongText + "🙂"},
      {kMarker, "@path", "2@@UploadUninstallStart@@" + kLongText, kSuccess},
-     {Report("3", "2.1.0.5", "", "2", kLongText.c_str())}},
+     {Expected("3", "2.1.0.5", "", "2", kLongText.c_str())}},
     {"reload from an empty directory keeps the binding when nothing loads",
      {"Quarvine::RefreshUploadStatistics", "Quarvine::UploadStatistics 4"},
      {kMarker, "@path", kMarker, "", "4@@UploadStatistics@@", kSuccess},
-     {Report("4", "2.1.0.5", "", "0", "")}},
+     {Expected("4", "2.1.0.5", "", "0", "")}},
 };
 
 class WriteTheirLinesAndReportWhatTheStackHeld : public ::testing::TestWithParam<CommandCase> {};
@@ -87,7 +81,7 @@ TEST_P(WriteTheirLinesAndReportWhatTheStackHeld, Row)
     const CommandCase& c = GetParam();
     InstallerMachine machine;
     machine.PutUploadLibrary(machine.InstallerFolder());
-    machine.SetInstalledVersion(std::string("2\0.\0001\0.\0000\0.\0005\0\0\0", 16));
+    machine.SetInstalledVersion(Utf16Value("2.1.0.5"));
     Lines script = {"Quarvine::Init"};
     script.insert(script.end(), c.script.begin(), c.script.end());
 
@@ -96,12 +90,9 @@ TEST_P(WriteTheirLinesAndReportWhatTheStackHeld, Row)
     Lines expected = {kInit};
     for (const std::string& line : c.linesAfterInit)
         expected.push_back(line == "@path" ? machine.InstallerPath() : line);
-    Reports reports = c.reports;
-    for (Lines& report : reports)
-        report[3] = machine.Today();
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.debugLines, expected);
-    EXPECT_EQ(machine.Reports(), reports);
+    EXPECT_EQ(machine.Reports(), Dated(c.reports, machine.Today()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, WriteTheirLinesAndReportWhatTheStackHeld,

@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/case_table.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/installer_machine.h"
 
 namespace {
-
-// text as the registry holds it: UTF-16LE, with its terminator when asked.
-std::string Value(const std::string& text, bool terminated = true)
-{
-    std::string bytes;
-    for (char c : text)
-        bytes += {c, '\0'};
-    return terminated ? bytes + std::string(2, '\0') : bytes;
-}
 
 struct RegistryCase {
     const char* name;
@@ -27,16 +19,21 @@ struct RegistryCase {
 const std::vector<std::string> kTwoReports = {"Quarvine::UploadStatistics 1", "Quarvine::UploadStatistics 2"};
 
 const RegistryCase kRegistryCases[] = {
-    {"a terminated value is sent, and kept for the next report", true, Value("2.1.0.5"), kTwoReports,
+    {"a terminated value is sent, and kept for the next report", true, Utf16Value("2.1.0.5"), kTwoReports,
      {"2.1.0.5", "2.1.0.5"}},
     {"no key: an empty version", false, "", kTwoReports, {"", ""}},
-    {"a set current version is sent instead", true, Value("2.1.0.5"),
+    {"a set current version is sent instead", true, Utf16Value("2.1.0.5"),
      {"Quarvine::SetCurrVersion 3.0", "Quarvine::UploadStatistics 1"}, {"3.0"}},
-    {"an embedded zero ends the text", true, Value("2.1") + Value("junk"), {"Quarvine::UploadStatistics 1"},
+    {"an embedded zero ends the text", true, Utf16Value("2.1") + Utf16Value("junk"), {"Quarvine::UploadStatistics 1"},
      {"2.1"}},
-    {"exactly 520 bytes without a terminator: all 260 characters", true, Value(std::string(260, 'v'), false),
+    {"exactly 520 bytes without a terminator: all 260 characters", true, Utf16Value(std::string(260, 'v'), false),
      {"Quarvine::UploadStatistics 1"}, {std::string(260, 'v')}},
-    {"longer than the room: no version", true, Value(std::string(300, 'w')), {"Quarvine::UploadStatistics 1"},
+    // The room is 520 bytes: a terminator that does not fit makes the value too long.
+    {"exactly 260 characters with a terminator: no version", true, Utf16Value(std::string(260, 'x')),
+     {"Quarvine::UploadStatistics 1"}, {""}},
+    {"261 characters without a terminator: no version", true, Utf16Value(std::string(261, 'y'), false),
+     {"Quarvine::UploadStatistics 1"}, {""}},
+    {"longer than the room: no version", true, Utf16Value(std::string(300, 'w')), {"Quarvine::UploadStatistics 1"},
      {""}},
 };
 
@@ -58,7 +55,7 @@ TEST_P(FillsAnEmptyCurrentVersionWithWhatTheValueHolds, Row)
     const auto reports = machine.Reports();
     ASSERT_EQ(reports.size(), c.sent.size());
     for (size_t i = 0; i < reports.size(); ++i)
-        EXPECT_EQ(reports[i].at(2), c.sent[i]) << "report " << i;
+        EXPECT_EQ(reports[i].currentVersion, c.sent[i]) << "report " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, FillsAnEmptyCurrentVersionWithWhatTheValueHolds,

@@ -1,5 +1,7 @@
-// What one report carries and the line it ends with. Each test loads a fresh
-// copy of the module; the upload library sits beside this test program.
+// What one report carries and the line it ends with, where a case changes
+// what the module reads between two reports of one process. Each test
+// loads a fresh copy of the module; the upload library sits beside this
+// test program. What one installer run shows is in the run tables.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -51,19 +53,12 @@ protected:
         m_module.Command(command)(nullptr, m_stack.StringSize(), nullptr, m_stack.Head(), nullptr);
     }
 
-    std::string Field(size_t report, size_t field) const
-    {
-        return ReadReports(m_root.Path() / "reports.txt").at(report).at(field);
-    }
+    SentReport Sent(size_t report) const { return ReadReports(m_root.Path() / "reports.txt").at(report); }
 
     TempDir m_root;
     LoadedModule m_module;
     HostStack m_stack;
 };
-
-const size_t kCurrentVersion = 2;
-const size_t kReportDate = 3;
-const size_t kUserId = 4;
 
 TEST_F(Reports, TheInstalledVersionIsReadOnceFoundAndKept)
 {
@@ -74,9 +69,9 @@ TEST_F(Reports, TheInstalledVersionIsReadOnceFoundAndKept)
     Call("SetCurrVersion", u"3.0");
     Call("UploadStatistics", u"3");
 
-    EXPECT_EQ(Field(0, kCurrentVersion), "2.1.0.5");
-    EXPECT_EQ(Field(1, kCurrentVersion), "2.1.0.5");
-    EXPECT_EQ(Field(2, kCurrentVersion), "3.0");
+    EXPECT_EQ(Sent(0).currentVersion, "2.1.0.5");
+    EXPECT_EQ(Sent(1).currentVersion, "2.1.0.5");
+    EXPECT_EQ(Sent(2).currentVersion, "3.0");
 }
 
 TEST_F(Reports, AMissingInstalledVersionIsAskedForAgain)
@@ -85,23 +80,8 @@ TEST_F(Reports, AMissingInstalledVersionIsAskedForAgain)
     SetInstalledVersion(u"2.1.0.5");
     Call("UploadStatistics", u"2");
 
-    EXPECT_EQ(Field(0, kCurrentVersion), "");
-    EXPECT_EQ(Field(1, kCurrentVersion), "2.1.0.5");
-}
-
-TEST_F(Reports, AnInstalledVersionThatFillsTheBufferIsCutAndALongerOneIsNone)
-{
-    const std::u16string full(260, u'v');
-    SetInstalledVersion(full, false);
-    Call("UploadStatistics", u"1");
-    EXPECT_EQ(Field(0, kCurrentVersion), std::string(260, 'v'));
-
-    LoadedModule fresh;
-    fresh.Init(m_stack);
-    SetInstalledVersion(std::u16string(300, u'w'));
-    m_stack.Push(u"2");
-    fresh.Command("UploadStatistics")(nullptr, m_stack.StringSize(), nullptr, m_stack.Head(), nullptr);
-    EXPECT_EQ(Field(1, kCurrentVersion), "");
+    EXPECT_EQ(Sent(0).currentVersion, "");
+    EXPECT_EQ(Sent(1).currentVersion, "2.1.0.5");
 }
 
 TEST_F(Reports, OnlyAResultOfOneIsSuccess)
@@ -118,15 +98,6 @@ TEST_F(Reports, OnlyAResultOfOneIsSuccess)
     }
 }
 
-TEST_F(Reports, CarryTheLocalDateAfterLocalMidnight)
-{
-    // 2026-03-06 22:30 UTC is already 7 March three hours east.
-    setenv("QUARVINE_CLOCK", "1772836200", 1);
-    setenv("TZ", "EAST-3", 1);
-    Call("UploadStatistics", u"1");
-    EXPECT_EQ(Field(0, kReportDate), "2026-03-07");
-}
-
 TEST_F(Reports, CarryTheUserIdTheDataFileHoldsOrZero)
 {
     Call("UploadStatistics", u"1");
@@ -134,16 +105,7 @@ TEST_F(Reports, CarryTheUserIdTheDataFileHoldsOrZero)
         << "[LumoraUserData]\r\nUserId=-42\r\n";
     Call("UploadStatistics", u"2");
 
-    EXPECT_EQ(Field(0, kUserId), "0");
-    EXPECT_EQ(Field(1, kUserId), "-42");
+    EXPECT_EQ(Sent(0).userId, "0");
+    EXPECT_EQ(Sent(1).userId, "-42");
 }
-
-TEST_F(Reports, WithoutADataFolderTheUserIdIsZero)
-{
-    setenv("APPDATA", WindowsPath(m_root.Path() / "missing").c_str(), 1);
-    Call("UploadStatistics", u"1");
-    EXPECT_EQ(Field(0, kUserId), "0");
-    EXPECT_FALSE(fs::exists(m_root.Path() / "missing"));
-}
-
 }  // namespace

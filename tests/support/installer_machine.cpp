@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "tests/support/child_process.h"
 
@@ -24,26 +23,7 @@ std::vector<std::string> ReadLines(const fs::path& path)
     return lines;
 }
 
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream stream(line);
-    for (std::string field; std::getline(stream, field, '\t');)
-        fields.push_back(field);
-    if (!line.empty() && line.back() == '\t')
-        fields.push_back("");
-    return fields;
-}
-
 }  // namespace
-
-std::vector<std::vector<std::string>> ReadReports(const fs::path& file)
-{
-    std::vector<std::vector<std::string>> reports;
-    for (const std::string& line : ReadLines(file))
-        reports.push_back(SplitFields(line));
-    return reports;
-}
 
 InstallerMachine::InstallerMachine()
     : m_environment(ThisTarget().NewMachine(Root())), m_appData(WindowsPath(RoamingFolder()))
@@ -139,7 +119,7 @@ InstallerRun InstallerMachine::RunProgram(const fs::path& program, const std::ve
     return {exitStatus, ReadLines(installer.output), ReadLines(installer.errors)};
 }
 
-std::vector<std::vector<std::string>> InstallerMachine::Reports() const
+std::vector<SentReport> InstallerMachine::Reports() const
 {
     return ReadReports(Root() / "reports.txt");
 }

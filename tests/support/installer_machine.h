@@ -13,11 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/reports.h"
 #include "tests/support/target.h"
 #include "tests/support/temp_dir.h"
-
-// The reports the stand-in upload library recorded in file, each as its nine fields.
-std::vector<std::vector<std::string>> ReadReports(const std::filesystem::path& file);
 
 struct InstallerRun {
     int exitStatus;  // the exit code, or -1 when the process did not exit
@@ -67,8 +65,8 @@ public:
     // runs: in the machine's environment, under Wine through the debugger.
     InstallerRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) const;
 
-    // The reports the upload library received, each as its nine fields.
-    std::vector<std::vector<std::string>> Reports() const;
+    // The reports the upload library received.
+    std::vector<SentReport> Reports() const;
 
 private:
     TempDir m_root;

@@ -3,6 +3,7 @@
 // id and date the report carried.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -69,7 +70,11 @@ TEST_P(Record, Row)
     if (before != kNoFile) {
         fs::create_directories(DataFile(machine).parent_path());
         std::ofstream(DataFile(machine), std::ios::binary) << before;
+        // An hour old, so that a write of the same bytes still shows.
+        fs::last_write_time(DataFile(machine), fs::last_write_time(DataFile(machine)) - std::chrono::hours(1));
     }
+    std::error_code noFile;
+    const fs::file_time_type written = fs::last_write_time(DataFile(machine), noFile);
 
     InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
 
@@ -79,13 +84,21 @@ TEST_P(Record, Row)
                                                     : Replace(c.after, "@DATE@", DateKeys(machine.Today(), false));
     EXPECT_EQ(fs::exists(DataFile(machine)), c.after != kNoFile);
     EXPECT_EQ(Bytes(DataFile(machine)), after);
+    if (c.after == kUntouched) {
+        EXPECT_EQ(fs::last_write_time(DataFile(machine), noFile), written) << "the file was written";
+    }
     const auto reports = machine.Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].at(3), machine.Today());
-    EXPECT_EQ(reports[0].at(4), c.userId);
+    EXPECT_EQ(reports[0].reportDate, machine.Today());
+    EXPECT_EQ(reports[0].userId, c.userId);
 }
 
 void Nothing(InstallerMachine&) {}
+
+std::string UserRecord(const std::string& userId, const std::string& keys)
+{
+    return "[LumoraUserData]\r\nUserId=" + userId + "\r\n[" + userId + "]\r\n" + keys;
+}
 
 const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
     {"first run without the file: user 0, the date keys and both counters", Nothing, kNoFile,
@@ -99,6 +112,20 @@ const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
      "[LumoraUserData]\r\nUserId=-7\r\n[-7]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "-7"},
     {"a hexadecimal user id reads as its value", Nothing,
      "[LumoraUserData]\r\nUserId=0x10\r\n[16]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "16"},
+    {"a first run in January: the missing month already reads as January",
+     [](InstallerMachine& m) { m.SetLocalTime("2016-01-15 10:00"); }, kNoFile,
+     "[0]\r\nDay=15\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
+    {"a new day in the same month: of the date keys only the day is written",
+     [](InstallerMachine& m) { m.SetLocalTime("2015-03-07 10:00"); },
+     "[LumoraUserData]\r\nUserId=3\r\n[3]\r\nDay=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n",
+     UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "3"},
+    {"a stored month of 7 in July: the month is 6",
+     [](InstallerMachine& m) { m.SetLocalTime("2015-07-14 10:00"); },
+     "[LumoraUserData]\r\nUserId=3\r\n[3]\r\nDay=14\r\nMonth=7\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n",
+     UserRecord("3", "Day=14\r\nMonth=6\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "3"},
+    {"a negative user id without its section: the section is made",
+     [](InstallerMachine& m) { m.SetLocalTime("2015-03-07 10:00"); }, "[LumoraUserData]\r\nUserId=-5\r\n",
+     UserRecord("-5", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "-5"},
 };
 INSTANTIATE_TEST_SUITE_P(RollsOverOnlyWhenTheDayChanged, Record, ::testing::ValuesIn(kRollsOverOnlyWhenTheDayChanged), RowName<RecordCase>);
 
@@ -145,7 +172,7 @@ TEST(UserDataRuns, AnEmptyAppDataMakesNothingAtTheTopOfTheDrive)
     EXPECT_TRUE(fs::is_empty(machine.Root() / "drive"));
     const auto reports = machine.Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].at(4), "0");
+    EXPECT_EQ(reports[0].userId, "0");
 }
 
 // The record and the report follow the local date, whatever the date in UTC.

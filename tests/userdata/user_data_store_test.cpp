@@ -1,3 +1,7 @@
+// The daily record where one process is the subject: the store made once,
+// a path found later, no memory for the store, no calendar date, the
+// picture application's own file. The roll-over of each installer run is
+// in the run table (user_data_runs_test.cpp), on every target.
 #include <stdlib.h>
 
 #include <chrono>
@@ -39,69 +43,9 @@ protected:
     }
 };
 
-struct Day {
-    int year;
-    int month;
-    int day;
-};
-
-struct RollOverCase {
-    const char* name;
-    std::string before;
-    Day today;
-    std::string after;
-    bool written;
-    int userId;
-    std::u16string section;
-    int useTime;
-    int viewPicNums;
-};
-
 std::string UserRecord(const std::string& userId, const std::string& keys)
 {
     return "[LumoraUserData]\r\nUserId=" + userId + "\r\n[" + userId + "]\r\n" + keys;
-}
-
-TEST_F(UserDataStoreTest, TheFirstStoreRollsTheUsersRecordOverToToday)
-{
-    const RollOverCase cases[] = {
-        {"first run without a file", kNoFile, {2015, 3, 7},
-         "[0]\r\nDay=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n", true, 0, u"0", 0, 0},
-        {"first run in January: the missing month already reads as January", kNoFile, {2016, 1, 15},
-         "[0]\r\nDay=15\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n", true, 0, u"0", 0, 0},
-        {"the same day again", UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"),
-         {2015, 3, 7}, UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), false, 3,
-         u"3", 40, 9},
-        {"a new day in the same month",
-         UserRecord("3", "Day=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), {2015, 3, 7},
-         UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), true, 3, u"3", 0, 0},
-        {"31 December to 1 January",
-         UserRecord("3", "Day=31\r\nMonth=11\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), {2016, 1, 1},
-         UserRecord("3", "Day=1\r\nMonth=0\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n"), true, 3, u"3", 0, 0},
-        {"a stored month of 7 in July",
-         UserRecord("3", "Day=14\r\nMonth=7\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n"), {2015, 7, 14},
-         UserRecord("3", "Day=14\r\nMonth=6\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), true, 3, u"3", 0, 0},
-        {"a negative user id", "[LumoraUserData]\r\nUserId=-5\r\n", {2015, 3, 7},
-         "[LumoraUserData]\r\nUserId=-5\r\n[-5]\r\nDay=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n",
-         true, -5, u"-5", 0, 0},
-    };
-    for (const RollOverCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        PutFile(c.before);
-        const fs::file_time_type before = LastWrite();
-        SetToday(c.today.year, c.today.month, c.today.day);
-        InFreshProcess([&] {
-            UserDataStore* store = GetUserDataStore();
-            ASSERT_NE(store, nullptr);
-            EXPECT_EQ(store->UserId(), c.userId);
-            EXPECT_EQ(std::u16string(store->Section()), c.section);
-            EXPECT_EQ(store->UseTime(), c.useTime);
-            EXPECT_EQ(store->ViewPicNums(), c.viewPicNums);
-            EXPECT_EQ(FileBytes(), c.after);
-            EXPECT_EQ(LastWrite() != before, c.written);
-        });
-        fs::remove(DataFile());
-    }
 }
 
 TEST_F(UserDataStoreTest, WithoutACalendarDateTheRecordIsLeftAndItsCountersRead)
