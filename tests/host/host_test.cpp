@@ -5,12 +5,12 @@
 #include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/installer_machine.h"
+#include "tests/support/placeholders.h"
 
 namespace {
 
 typedef std::vector<std::string> Lines;
 
-const char kInstaller[] = "@installer";  // stands for the installer's own path
 
 struct HostCase {
     const char* name;
@@ -20,14 +20,6 @@ struct HostCase {
     Lines popped;
     Lines debugLines;
 };
-
-Lines Expected(const Lines& lines, const InstallerMachine& runner)
-{
-    Lines expected;
-    for (const std::string& line : lines)
-        expected.push_back(line == kInstaller ? runner.InstallerPath() : line);
-    return expected;
-}
 
 const HostCase kHostCases[] = {
     {"string values on HKLM are written, read and deleted with their key",
@@ -46,7 +38,7 @@ const HostCase kHostCases[] = {
      "  Quarvine::SetCurrVersion first second third\n"
      "  Pop $0\n  Pop $0\n  Pop $0\n"
      "SectionEnd\n",
-     "Run", {}, {"second", "third"}, {kInit, "firstSetCurrVersion", kMarker, kInstaller}},
+     "Run", {}, {"second", "third"}, {kInit, "firstSetCurrVersion", kMarker, kInstallerMark}},
     {"quotes, comments, continued lines and UTF-8 text",
      "Section Run\n"
      "  Push \"two words\" ; a comment\n"
@@ -86,18 +78,18 @@ const HostCase kHostCases[] = {
      "  quarvine::SetNewVersion /NOUNLOAD 3.0\n"
      "  Pop $0\n"
      "SectionEnd\n",
-     "Run", {}, {}, {kInit, "3.0SetNewVersion", kMarker, kInstaller}},
+     "Run", {}, {}, {kInit, "3.0SetNewVersion", kMarker, kInstallerMark}},
     {"a command before Init leaves the stack alone",
      "Section Run\n"
      "  Push kept\n"
      "  Quarvine::SetCurrVersion 1.0\n"
      "  Pop $0\n  Pop $0\n"
      "SectionEnd\n",
-     "Run", {}, {"1.0", "kept"}, {"SetCurrVersion", kMarker, kInstaller}},
+     "Run", {}, {"1.0", "kept"}, {"SetCurrVersion", kMarker, kInstallerMark}},
     {"the string size cuts what is pushed",
      "Section Run\n  Quarvine::Init\n  Push 0123456789\n  Pop $0\n"
      "  Quarvine::SetNewVersion abcdefghij\nSectionEnd\n",
-     "Run", {"--string-size", "8"}, {"0123456"}, {kInit, "abcdefgSetNewVersion", kMarker, kInstaller}},
+     "Run", {"--string-size", "8"}, {"0123456"}, {kInit, "abcdefgSetNewVersion", kMarker, kInstallerMark}},
 };
 
 class RunsThePluginCallsAndStackLinesOfTheNamedBody : public ::testing::TestWithParam<HostCase> {};
@@ -111,7 +103,7 @@ TEST_P(RunsThePluginCallsAndStackLinesOfTheNamedBody, Row)
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.popped, c.popped);
-    EXPECT_EQ(run.debugLines, Expected(c.debugLines, runner));
+    EXPECT_EQ(run.debugLines, Placed(c.debugLines, {{kInstallerMark, runner.InstallerPath()}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, RunsThePluginCallsAndStackLinesOfTheNamedBody,

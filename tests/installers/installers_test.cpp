@@ -12,6 +12,7 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/installer_machine.h"
+#include "tests/support/placeholders.h"
 #include "tests/support/wine.h"
 
 namespace {
@@ -51,9 +52,7 @@ protected:
     // receives it under Wine: in the ANSI code page.
     void ExpectLines(const Lines& actual, const Lines& expected, const fs::path& installer) const
     {
-        Lines texts;
-        for (const std::string& line : expected)
-            texts.push_back(line == "@installer" ? WindowsPath(installer) : line);
+        const Lines texts = Placed(expected, {{kInstallerMark, WindowsPath(installer)}});
         const Lines received = ThroughAnsiCodePage(texts);
         ASSERT_EQ(received.size(), expected.size());
         ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
@@ -83,7 +82,7 @@ TEST_F(Installers, TheExampleInstallsAndUninstalls)
 
     EXPECT_EQ(install.exitStatus, 0);
     ExpectLines(install.debugLines,
-                {kInit, "SetCurrVersion", kMarker, "@installer", "2.1.0.5SetNewVersion", "1@@UploadStatistics@@",
+                {kInit, "SetCurrVersion", kMarker, kInstallerMark, "2.1.0.5SetNewVersion", "1@@UploadStatistics@@",
                  kSuccess, kMarker, AppFolder(), "2@@UploadStatistics@@", kSuccess},
                 installer);
     EXPECT_EQ(ReadMachineText(kVersionKey, "Version"), "2.1.0.5");
@@ -122,7 +121,7 @@ TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
     // 9 would say the entry below the arguments was taken.
     EXPECT_EQ(run.exitStatus, 0);
     ExpectLines(run.debugLines,
-                {kInit, kMarker, "@installer", "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
+                {kInit, kMarker, kInstallerMark, "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
                  "1@@UploadStatistics@@", kSuccess},
                 installer);
     EXPECT_EQ(m_machine.Reports(), (std::vector<SentReport>{Report("3", "2.0.0.9", "", "7", "kept apart ✓"),
@@ -139,7 +138,7 @@ TEST_F(Installers, ReportFromOnInitAndUnOnInit)
 
     EXPECT_EQ(install.exitStatus, 0);
     ExpectLines(install.debugLines,
-                {kInit, "3.0SetNewVersion", kMarker, "@installer", "11@@UploadStatistics@@", kSuccess,
+                {kInit, "3.0SetNewVersion", kMarker, kInstallerMark, "11@@UploadStatistics@@", kSuccess,
                  "12@@UploadStatistics@@", kSuccess},
                 installer);
     EXPECT_EQ(uninstall.exitStatus, 0);

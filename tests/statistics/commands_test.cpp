@@ -7,6 +7,7 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/installer_machine.h"
+#include "tests/support/placeholders.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ typedef std::vector<std::string> Lines;
 struct CommandCase {
     const char* name;
     Lines script;
-    Lines linesAfterInit;  // "@path" stands for the installer's own path
+    Lines linesAfterInit;
     std::vector<SentReport> reports;  // each dated today
 };
 
@@ -26,51 +27,51 @@ const std::string kLongText(1022, 't');
 const CommandCase kCommandCases[] = {
     {"current version replaces the installed one",
      {"Quarvine::SetCurrVersion 1.2.0.3", "Quarvine::UploadStatistics 5"},
-     {"1.2.0.3SetCurrVersion", kMarker, "@path", "5@@UploadStatistics@@", kSuccess},
+     {"1.2.0.3SetCurrVersion", kMarker, kInstallerMark, "5@@UploadStatistics@@", kSuccess},
      {Expected("5", "1.2.0.3", "", "0", "")}},
     {"text outside ASCII passes unchanged, to the debugger and the report",
      {"Quarvine::SetCurrVersion 版本二🙂", "Quarvine::UploadUninstallStartStatistics 2 卸载✓"},
-     {"版本二🙂SetCurrVersion", kMarker, "@path", "2@@UploadUninstallStart@@卸载✓", kSuccess},
+     {"版本二🙂SetCurrVersion", kMarker, kInstallerMark, "2@@UploadUninstallStart@@卸载✓", kSuccess},
      {Expected("3", "版本二🙂", "", "2", "卸载✓")}},
     {"empty current version falls back to the registry",
      {"Quarvine::SetCurrVersion", "Quarvine::UploadStatistics 1"},
-     {"SetCurrVersion", kMarker, "@path", "1@@UploadStatistics@@", kSuccess},
+     {"SetCurrVersion", kMarker, kInstallerMark, "1@@UploadStatistics@@", kSuccess},
      {Expected("1", "2.1.0.5", "", "0", "")}},
     {"a second new version replaces the first",
      {"Quarvine::SetNewVersion 3.0", "Quarvine::SetNewVersion 3.1", "Quarvine::UploadStatistics 2"},
-     {"3.0SetNewVersion", kMarker, "@path", "3.1SetNewVersion", "2@@UploadStatistics@@", kSuccess},
+     {"3.0SetNewVersion", kMarker, kInstallerMark, "3.1SetNewVersion", "2@@UploadStatistics@@", kSuccess},
      {Expected("2", "2.1.0.5", "3.1", "0", "")}},
     {"event kinds in hexadecimal and negative",
      {"Quarvine::UploadStatistics 0x1F", "Quarvine::UploadStatistics -2"},
-     {kMarker, "@path", "31@@UploadStatistics@@", kSuccess, "-2@@UploadStatistics@@", kSuccess},
+     {kMarker, kInstallerMark, "31@@UploadStatistics@@", kSuccess, "-2@@UploadStatistics@@", kSuccess},
      {Expected("31", "2.1.0.5", "", "0", ""), Expected("-2", "2.1.0.5", "", "0", "")}},
     {"an empty stack reports kind 0",
      {"Quarvine::UploadStatistics"},
-     {kMarker, "@path", "0@@UploadStatistics@@", kSuccess},
+     {kMarker, kInstallerMark, "0@@UploadStatistics@@", kSuccess},
      {Expected("0", "2.1.0.5", "", "0", "")}},
     {"uninstall start with a number and a text",
      {"Quarvine::UploadUninstallStartStatistics 7 manual"},
-     {kMarker, "@path", "7@@UploadUninstallStart@@manual", kSuccess},
+     {kMarker, kInstallerMark, "7@@UploadUninstallStart@@manual", kSuccess},
      {Expected("3", "2.1.0.5", "", "7", "manual")}},
     {"uninstall start with the number alone",
      {"Quarvine::UploadUninstallStartStatistics 7"},
-     {kMarker, "@path", "7@@UploadUninstallStart@@", kSuccess},
+     {kMarker, kInstallerMark, "7@@UploadUninstallStart@@", kSuccess},
      {Expected("3", "2.1.0.5", "", "7", "")}},
     {"uninstall start with its entries swapped",
      {"Quarvine::UploadUninstallStartStatistics manual 7"},
-     {kMarker, "@path", "0@@UploadUninstallStart@@7", kSuccess},
+     {kMarker, kInstallerMark, "0@@UploadUninstallStart@@7", kSuccess},
      {Expected("3", "2.1.0.5", "", "0", "7")}},
     {"a version cut inside a surrogate pair loses the whole pair",
      {"Quarvine::SetCurrVersion " + kLongVersion + "🙂", "Quarvine::UploadStatistics 1"},
-     {kLongVersion + "SetCurrVersion", kMarker, "@path", "1@@UploadStatistics@@", kSuccess},
+     {kLongVersion + "SetCurrVersion", kMarker, kInstallerMark, "1@@UploadStatistics@@", kSuccess},
      {Expected("1", kLongVersion.c_str(), "", "0", "")}},
     {"an uninstall text cut inside a surrogate pair loses the whole pair",
      {"Quarvine::UploadUninstallStartStatistics 2 " + kLongText + "🙂"},
-     {kMarker, "@path", "2@@UploadUninstallStart@@" + kLongText, kSuccess},
+     {kMarker, kInstallerMark, "2@@UploadUninstallStart@@" + kLongText, kSuccess},
      {Expected("3", "2.1.0.5", "", "2", kLongText.c_str())}},
     {"reload from an empty directory keeps the binding when nothing loads",
      {"Quarvine::RefreshUploadStatistics", "Quarvine::UploadStatistics 4"},
-     {kMarker, "@path", kMarker, "", "4@@UploadStatistics@@", kSuccess},
+     {kMarker, kInstallerMark, kMarker, "", "4@@UploadStatistics@@", kSuccess},
      {Expected("4", "2.1.0.5", "", "0", "")}},
 };
 
@@ -87,9 +88,8 @@ TEST_P(WriteTheirLinesAndReportWhatTheStackHeld, Row)
 
     InstallerRun run = machine.Run(script);
 
-    Lines expected = {kInit};
-    for (const std::string& line : c.linesAfterInit)
-        expected.push_back(line == "@path" ? machine.InstallerPath() : line);
+    Lines expected = Placed(c.linesAfterInit, {{kInstallerMark, machine.InstallerPath()}});
+    expected.insert(expected.begin(), kInit);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.debugLines, expected);
     EXPECT_EQ(machine.Reports(), Dated(c.reports, machine.Today()));

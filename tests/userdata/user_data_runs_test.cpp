@@ -10,6 +10,7 @@
 
 #include "tests/support/case_table.h"
 #include "tests/support/installer_machine.h"
+#include "tests/support/placeholders.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ std::string DateKeys(const std::string& today, bool withJanuary)
     return keys + "Year=" + std::to_string(year) + "\r\n";
 }
 
-std::string Replace(std::string text, const std::string& mark, const std::string& value)
-{
-    for (size_t at; (at = text.find(mark)) != std::string::npos;)
-        text.replace(at, mark.size(), value);
-    return text;
-}
-
 // One installer run that reports once, against the file as the row leaves it.
 class Record : public ::testing::TestWithParam<RecordCase> {};
 
@@ -66,7 +60,7 @@ TEST_P(Record, Row)
     InstallerMachine machine;
     machine.PutUploadLibrary(machine.InstallerFolder());
     c.prepare(machine);
-    std::string before = Replace(c.before, "@DATE@", DateKeys(machine.Today(), true));
+    std::string before = Placed(c.before, {{"@DATE@", DateKeys(machine.Today(), true)}});
     if (before != kNoFile) {
         fs::create_directories(DataFile(machine).parent_path());
         std::ofstream(DataFile(machine), std::ios::binary) << before;
@@ -81,7 +75,7 @@ TEST_P(Record, Row)
     EXPECT_EQ(run.exitStatus, 0);
     const std::string after = c.after == kUntouched ? before
                               : c.after == kNoFile  ? std::string()
-                                                    : Replace(c.after, "@DATE@", DateKeys(machine.Today(), false));
+                                                    : Placed(c.after, {{"@DATE@", DateKeys(machine.Today(), false)}});
     EXPECT_EQ(fs::exists(DataFile(machine)), c.after != kNoFile);
     EXPECT_EQ(Bytes(DataFile(machine)), after);
     if (c.after == kUntouched) {
