@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/standin/utf16.h"
+#include "platform/standin/windows_path.h"
 #include "tools/nsis-host/installer_stack.h"
 
 namespace fs = std::filesystem;
@@ -27,16 +28,6 @@ const int kStringSize = 1024;
 int WINAPI RegisterCallback(HMODULE, HostCallback)
 {
     return 1;
-}
-
-// A Linux folder as Windows programs name it under Wine, and so the stand-in.
-std::string WindowsFolder(const fs::path& folder)
-{
-    std::string text = "Z:" + folder.string();
-    for (char& c : text)
-        if (c == '/')
-            c = '\\';
-    return text;
 }
 
 // A roaming folder whose userdata.ini is put back before every sequence, so
@@ -52,7 +43,7 @@ public:
             m_userData += "[" + std::to_string(user) +
                           "]\r\nDay=12\r\nMonth=5\r\nYear=124\r\nUseTime=3600\r\nViewPicNums=250\r\n";
         m_userData += "[LumoraUserData]\r\nUserId=42\r\n[42]\r\nDay=1\r\nMonth=0\r\nYear=100\r\n";
-        setenv("APPDATA", WindowsFolder(m_root).c_str(), 1);
+        setenv("APPDATA", ToUtf8(ToWindowsPath(m_root).c_str()).c_str(), 1);
         setenv("QUARVINE_REPORTS", "/dev/null", 1);
     }
     ~Machine() { fs::remove_all(m_root); }
@@ -136,7 +127,7 @@ void InstallerSequence(benchmark::State& state)
 {
     Machine machine(state.range(0));
     FreshModule module;
-    const std::u16string uploadDirectory = FromUtf8(WindowsFolder(UPLOAD_STANDIN_DIR));
+    const std::u16string uploadDirectory = ToWindowsPath(UPLOAD_STANDIN_DIR);
     QuietDebugger quiet;
     for (auto _ : state) {
         state.PauseTiming();

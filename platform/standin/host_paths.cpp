@@ -98,12 +98,3 @@ bool ToHostPath(LPCWSTR path, std::string& host)
     host = WithNamesOnDisk(Folded(text));
     return true;
 }
-
-std::u16string ToWindowsPath(const std::string& host)
-{
-    std::u16string path = u"Z:" + FromUtf8(host);
-    for (char16_t& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}

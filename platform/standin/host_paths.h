@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/standin/windows.h"
+#include "platform/standin/windows_path.h"
 
 // The Linux path that a Windows path names, resolved as Windows resolves it
 // before it looks at the disk: '\' and '/' both separate, "." and ".." fold
@@ -15,5 +16,3 @@
 // another drive, or a UNC path.
 bool ToHostPath(LPCWSTR path, std::string& host);
 
-// An absolute Linux path in Windows form.
-std::u16string ToWindowsPath(const std::string& host);

@@ -90,3 +90,30 @@ bool SameName(const std::u16string& a, const std::u16string& b)
             return false;
     return true;
 }
+
+// UTF-8 alone, the code page the tools write; a lone surrogate becomes
+// U+FFFD, as on Windows since Vista. A length of -1 takes the terminator too.
+extern "C" int WINAPI WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR text, int length, LPSTR bytes, int size,
+                                          LPCSTR, LPBOOL)
+{
+    if (codePage != CP_UTF8 || !text || length < -1 || size < 0)
+        return 0;
+    const size_t count = length == -1 ? std::char_traits<char16_t>::length(text) + 1 : length;
+    std::string out;
+    for (size_t i = 0; i < count;) {
+        std::u16string piece;
+        while (i < count && text[i])
+            piece += text[i++];
+        out += ToUtf8(piece.c_str());
+        if (i < count) {
+            out += '\0';
+            ++i;
+        }
+    }
+    if (size == 0)
+        return static_cast<int>(out.size());
+    if (out.size() > static_cast<size_t>(size))
+        return 0;
+    out.copy(bytes, out.size());
+    return static_cast<int>(out.size());
+}

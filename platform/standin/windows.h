@@ -27,7 +27,9 @@ typedef BYTE* LPBYTE;
 typedef char16_t WCHAR;
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
+typedef char* LPSTR;
 typedef const char* LPCSTR;
+typedef BOOL* LPBOOL;
 typedef void* LPVOID;
 typedef size_t SIZE_T;
 typedef uintptr_t UINT_PTR;
@@ -79,6 +81,8 @@ typedef int64_t __time64_t;
 #define ERROR_BAD_PATHNAME 161L
 #define ERROR_MORE_DATA 234L
 
+#define CP_UTF8 65001
+
 extern "C" {
 
 // Memory and strings
@@ -92,6 +96,8 @@ LPWSTR WINAPI lstrcpyW(LPWSTR destination, LPCWSTR source);
 LPWSTR WINAPI lstrcpynW(LPWSTR destination, LPCWSTR source, int maxLength);
 int __cdecl wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
 WCHAR* __cdecl _itow(int value, WCHAR* buffer, int radix);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR bytes, int size,
+                               LPCSTR defaultChar, LPBOOL usedDefault);
 
 // Debugger output
 void WINAPI OutputDebugStringW(LPCWSTR text);

@@ -181,6 +181,10 @@ const std::vector<Answer> kLibraryAnswers = {
 // if something was removed"; a root keeps its backslash. wsprintfW writes
 // at most 1024 characters with the end. _itow writes negative numbers with
 // a '-' in base 10 only.
+// WideCharToMultiByte to UTF-8 with a length of -1 counts the terminator,
+// gives the size needed for a size of 0 and 0 for a buffer too small
+// ("ERROR_INSUFFICIENT_BUFFER"), and since Vista puts U+FFFD for an
+// unpaired surrogate.
 const std::vector<Answer> kPathAndStringAnswers = {
     {"PathAppendW: a name", R"(TRUE, 'C:\one\two')", nullptr},
     {"PathAppendW: a path ending in a backslash", R"(TRUE, 'C:\one\two')", nullptr},
@@ -227,6 +231,10 @@ const std::vector<Answer> kPathAndStringAnswers = {
     // Wine 8 counts the cut output's terminator in its result.
     {"wsprintfW: an output of 2000 characters", "returns 1023, 1023 characters kept",
      "returns 1024, 1023 characters kept"},
+    {"WideCharToMultiByte: the size of a text outside ASCII", "returns 8", nullptr},
+    {"WideCharToMultiByte: a text outside ASCII", "returns 8, 61 F0 9F 99 82 C3 A9 00", nullptr},
+    {"WideCharToMultiByte: a buffer too small", "returns 0", nullptr},
+    {"WideCharToMultiByte: a lone surrogate", "returns 5, EF BF BD 78 00", nullptr},
     {"_itow: 0 in base 10", "returns the buffer, '0'", nullptr},
     {"_itow: -123 in base 10", "returns the buffer, '-123'", nullptr},
     {"_itow: the smallest int in base 10", "returns the buffer, '-2147483648'", nullptr},

@@ -41,6 +41,18 @@ TEST(wsprintfW, NeverWritesMoreThanItsLimit)
     EXPECT_EQ(buffer[1024], u'#');
 }
 
+TEST(WideCharToMultiByte, WritesUtf8WithTheTerminatorAndTellsTheSize)
+{
+    const WCHAR text[] = {u'a', 0xD83D, 0xDE42, u'\u00e9', 0xD83D, 0};
+    ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr), 11);
+    char bytes[16] = {};
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, 10, nullptr, nullptr), 0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr), 11);
+    EXPECT_EQ(std::string(bytes, 11), std::string("a\xF0\x9F\x99\x82\xC3\xA9\xEF\xBF\xBD\0", 11));
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, 1, bytes, sizeof bytes, nullptr, nullptr), 1);
+    EXPECT_EQ(WideCharToMultiByte(65000, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr), 0);
+}
+
 TEST(_itow, WritesSignedDecimal)
 {
     WCHAR buffer[32];

@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "platform/standin/utf16.h"
+#include "platform/standin/windows_path.h"
 #include "tests/support/wine.h"
 
 namespace fs = std::filesystem;
@@ -178,11 +180,7 @@ public:
 
 std::string WindowsPath(const fs::path& path)
 {
-    std::string text = "Z:" + path.string();
-    for (char& c : text)
-        if (c == '/')
-            c = '\\';
-    return text;
+    return ToUtf8(ToWindowsPath(path.string()).c_str());
 }
 
 const Target& ThisTarget()

@@ -53,29 +53,15 @@ void FormatReport(const UploadReport& report, Text& line)
     }
 }
 
+// One line of UTF-8, through the platform's own conversion.
 void WriteUtf8Line(FILE* file, LPCWSTR text)
 {
-    for (; *text; ++text) {
-        unsigned int c = *text;
-        if (c >= 0xD800 && c <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
-            ++text;
-        }
-        if (c < 0x80) {
-            fputc(c, file);
-        } else if (c < 0x800) {
-            fputc(0xC0 | (c >> 6), file);
-            fputc(0x80 | (c & 0x3F), file);
-        } else if (c < 0x10000) {
-            fputc(0xE0 | (c >> 12), file);
-            fputc(0x80 | ((c >> 6) & 0x3F), file);
-            fputc(0x80 | (c & 0x3F), file);
-        } else {
-            fputc(0xF0 | (c >> 18), file);
-            fputc(0x80 | ((c >> 12) & 0x3F), file);
-            fputc(0x80 | ((c >> 6) & 0x3F), file);
-            fputc(0x80 | (c & 0x3F), file);
-        }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    char* bytes = size > 0 ? static_cast<char*>(GlobalAlloc(GMEM_FIXED, size)) : nullptr;
+    if (bytes) {
+        if (WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, size, nullptr, nullptr) == size)
+            fputs(bytes, file);
+        GlobalFree(bytes);
     }
     fputc('\n', file);
 }

@@ -1,5 +1,5 @@
 // PathAppendW, PathRemoveFileSpecW and the text calls: lstrlenW, lstrcpyW,
-// lstrcpynW, wsprintfW and _itow.
+// lstrcpynW, wsprintfW, _itow and WideCharToMultiByte to UTF-8.
 #include "tests/parity/probe/probe.h"
 
 namespace {
@@ -81,6 +81,33 @@ void PathRows()
     }
 }
 
+// The bytes as two hexadecimal digits each.
+std::string Hex(const char* bytes, int count)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        hex += std::string(hex.empty() ? "" : " ") + kDigits[byte >> 4] + kDigits[byte & 15];
+    }
+    return hex;
+}
+
+void Utf8Rows()
+{
+    const WCHAR text[] = {'a', 0xD83D, 0xDE42, 0xE9, 0};
+    Print("WideCharToMultiByte: the size of a text outside ASCII",
+          "returns " + Number(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr)));
+    char bytes[16] = {};
+    int written = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+    Print("WideCharToMultiByte: a text outside ASCII", "returns " + Number(written) + ", " + Hex(bytes, written));
+    Print("WideCharToMultiByte: a buffer too small",
+          "returns " + Number(WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, 7, nullptr, nullptr)));
+    const WCHAR lone[] = {0xD83D, 'x', 0};
+    written = WideCharToMultiByte(CP_UTF8, 0, lone, -1, bytes, sizeof bytes, nullptr, nullptr);
+    Print("WideCharToMultiByte: a lone surrogate", "returns " + Number(written) + ", " + Hex(bytes, written));
+}
+
 void StringRows()
 {
     Print("lstrlenW: a text", "returns " + Number(lstrlenW(TEXT("abc"))));
@@ -134,6 +161,7 @@ void StringRows()
         const WCHAR* written = _itow(row.value, buffer, row.radix);
         Print(std::string("_itow: ") + row.row, Returned(written, buffer) + ", " + Quoted(buffer));
     }
+    Utf8Rows();
 }
 
 }  // namespace
