@@ -27,12 +27,13 @@ printf '[LumoraUserData]\r\nUserId=42\r\n[42]\r\nDay=1\r\nMonth=0\r\nYear=100\r\
 # The uninstaller runs from a temporary copy of itself, away from the library.
 cp "$build/tools/nsis-host/quarvine-host" "$machine/Temp/Uninstall"
 
-export APPDATA="$machine/Roaming"
+# Folders as the module sees them: Linux's root is drive Z:.
+windows() { echo "Z:${1//\//\\}"; }
+export APPDATA
+APPDATA=$(windows "$machine/Roaming")
 export QUARVINE_HKLM="$machine/HKLM"
 export QUARVINE_REPORTS="$machine/reports.txt"
-
-# The installer's folder as the module sees it: Linux's root is drive Z:.
-instdir="Z:${machine//\//\\}\\Program Files\\Vestrel"
+instdir="$(windows "$machine")\\Program Files\\Vestrel"
 
 run() {
     local section=$1 program=$2
@@ -44,8 +45,8 @@ run() {
 }
 
 echo "Running $(realpath --relative-to=. "$script") on a temporary machine ($machine)."
-echo "The host runs the Quarvine calls, Push and Pop, and passes over other lines: ReadRegStr"
-echo "leaves \$0 empty, so Quarvine reads the installed version from the registry itself."
+echo "The host runs the Quarvine calls, Push and Pop and the registry lines on HKLM, and passes"
+echo "over other lines."
 run Install "$machine/Downloads/VestrelSetup"
 run Uninstall "$machine/Temp/Uninstall"
 
