@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/standin/utf16.h"
+#include "platform/standin/windows_path.h"
 #include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
@@ -114,11 +116,16 @@ std::string ReadMachineText(const std::string& key, const std::string& name)
 
 std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lines)
 {
-    const fs::path output = kState / "through-ansi.txt";
-    std::vector<std::string> arguments = {WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(),
-                                          "--through-ansi"};
-    arguments.insert(arguments.end(), lines.begin(), lines.end());
-    RunWine(arguments, output);
+    const fs::path input = kState / "written.txt";
+    const fs::path output = kState / "received.txt";
+    {
+        std::ofstream file(input, std::ios::binary);
+        for (const std::string& line : lines)
+            file << line << "\n";
+    }
+    RunWine({WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(), "--through-ansi",
+             ToUtf8(ToWindowsPath(input.string()).c_str())},
+            output);
     std::vector<std::string> received;
     std::ifstream file(output, std::ios::binary);
     for (std::string line; std::getline(file, line);)
@@ -138,7 +145,7 @@ namespace {
 
 // Under Wine, a machine that cannot run it skips every case, with the
 // reason; a run with a failure ends with what Wine itself wrote.
-class WineTarget : public ::testing::Environment {
+class WineRun : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -159,6 +166,6 @@ public:
     }
 };
 
-::testing::Environment* const g_wineTarget = ::testing::AddGlobalTestEnvironment(new WineTarget);
+::testing::Environment* const g_wineRun = ::testing::AddGlobalTestEnvironment(new WineRun);
 
 }  // namespace

@@ -4,9 +4,10 @@
 // too, so a crash cannot pass for silence. The exit code is the command's,
 // or 3 after an unhandled exception.
 //
-// debug-lines --through-ansi TEXT... writes each text to standard output as
-// a debugger receives it where OutputDebugStringW sends it in the ANSI code
-// page, as Wine does.
+// debug-lines --through-ansi FILE writes each line of the UTF-8 file to
+// standard output as a debugger receives it where OutputDebugStringW sends
+// it in the ANSI code page, as Wine does. The lines come in a file, not on
+// the command line, which Wine would read in the Linux locale's encoding.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -77,6 +78,30 @@ std::wstring ThroughAnsi(const wchar_t* text)
     return ReadAnsi(bytes.c_str());
 }
 
+bool WriteThroughAnsi(LPCWSTR file)
+{
+    HANDLE in = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+        return false;
+    std::string bytes;
+    char chunk[4096];
+    DWORD read;
+    while (ReadFile(in, chunk, sizeof chunk, &read, nullptr) && read)
+        bytes.append(chunk, read);
+    CloseHandle(in);
+    for (size_t begin = 0; begin < bytes.size();) {
+        size_t end = bytes.find('\n', begin);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string line = bytes.substr(begin, end - begin);
+        std::wstring wide(line.size() + 1, L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+        WriteUtf8(GetStdHandle(STD_OUTPUT_HANDLE), ThroughAnsi(wide.c_str()));
+        begin = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -84,11 +109,8 @@ int main()
     HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments && count > 1 && lstrcmpW(arguments[1], L"--through-ansi") == 0) {
-        for (int i = 2; i < count; ++i)
-            WriteUtf8(GetStdHandle(STD_OUTPUT_HANDLE), ThroughAnsi(arguments[i]));
-        return 0;
-    }
+    if (arguments && count == 3 && lstrcmpW(arguments[1], L"--through-ansi") == 0)
+        return WriteThroughAnsi(arguments[2]) ? 0 : kCannotStart;
     std::wstring command = CommandTail();
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
