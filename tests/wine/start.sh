@@ -39,7 +39,7 @@ grep -qs 'interpreter .*qemu-i386' /proc/sys/fs/binfmt_misc/* &&
 # Wine's WoW64 mode would not help there: it sets up each 32-bit thread with a
 # 32-bit system call, which such a kernel refuses as well.
 version=$(timeout 20 wine --version 2>/dev/null </dev/null) ||
-    unavailable "this machine cannot run 32-bit programs: its kernel has 32-bit support off and no emulator is registered for them"
+    unavailable "this machine cannot run 32-bit programs: its kernel has 32-bit support off (which Wine's WoW64 mode needs too) and no emulator is registered for them"
 echo "$version" >"$state/version"
 
 # The prefix stays inside the build folder, quiet, 32-bit, and asks for no
