@@ -12,7 +12,7 @@ timeout --kill-after=5 20 wineserver --kill </dev/null >>"$state/wine.log" 2>&1 
 # What the server could not end is found by the prefix in its environment.
 processes_of_prefix() {
     for environ in /proc/[0-9]*/environ; do
-        tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
             basename "$(dirname "$environ")"
     done
 }
