@@ -9,6 +9,7 @@
 
 #include "tests/support/debug_capture.h"
 #include "tests/support/debug_lines.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/host_stack.h"
 #include "tests/support/installer_machine.h"
 #include "tests/support/loaded_module.h"
@@ -39,12 +40,10 @@ protected:
 
     fs::path Roaming() const { return m_root.Path() / "roaming"; }
 
-    void SetInstalledVersion(const std::u16string& text, bool terminated = true)
+    void SetInstalledVersion(const std::string& text)
     {
-        fs::path key = m_root.Path() / "hklm/Software/Marrowby Network/Vestrel";
-        fs::create_directories(key);
-        std::ofstream file(key / "Version", std::ios::binary);
-        file.write(reinterpret_cast<const char*>(text.c_str()), (text.size() + (terminated ? 1 : 0)) * 2);
+        ThisTarget().SetMachineValue(m_root.Path(), "Software\\Marrowby Network\\Vestrel", "Version",
+                                     Utf16Value(text));
     }
 
     void Call(const char* command, const std::u16string& argument)
@@ -62,9 +61,9 @@ protected:
 
 TEST_F(Reports, TheInstalledVersionIsReadOnceFoundAndKept)
 {
-    SetInstalledVersion(u"2.1.0.5");
+    SetInstalledVersion("2.1.0.5");
     Call("UploadStatistics", u"1");
-    SetInstalledVersion(u"9.9");
+    SetInstalledVersion("9.9");
     Call("UploadStatistics", u"2");
     Call("SetCurrVersion", u"3.0");
     Call("UploadStatistics", u"3");
@@ -77,7 +76,7 @@ TEST_F(Reports, TheInstalledVersionIsReadOnceFoundAndKept)
 TEST_F(Reports, AMissingInstalledVersionIsAskedForAgain)
 {
     Call("UploadStatistics", u"1");
-    SetInstalledVersion(u"2.1.0.5");
+    SetInstalledVersion("2.1.0.5");
     Call("UploadStatistics", u"2");
 
     EXPECT_EQ(Sent(0).currentVersion, "");
