@@ -133,7 +133,8 @@ TEST_P(RefusesWhatMakensisWouldRefuseBeforeAnythingRuns, Row)
     const ErrorCase& c = GetParam();
     InstallerMachine runner;
 
-    InstallerRun run = runner.RunScript(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
+    InstallerRun run =
+        runner.RunScript(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
 
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_TRUE(run.popped.empty());

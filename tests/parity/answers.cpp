@@ -78,7 +78,8 @@ const std::vector<Answer> kEnvironmentAnswers = {
     {"ExpandEnvironmentStringsW: no destination", "returns 10", nullptr},
     {"ExpandEnvironmentStringsW: a size that fits exactly", "returns 10, 'word tail'", nullptr},
     // Wine 8 ends the text in a buffer too small, where Windows leaves it open.
-    {"ExpandEnvironmentStringsW: a size one short", "returns 10, 'word taiijklmnopqrstuvwxyz'", "returns 10, 'word tai'"},
+    {"ExpandEnvironmentStringsW: a size one short", "returns 10, 'word taiijklmnopqrstuvwxyz'",
+     "returns 10, 'word tai'"},
     {"ExpandEnvironmentStringsW: a size that fits the value and its end", "returns 10, 'word'", nullptr},
     // Wine 8 puts in what fits of the value, where Windows puts in none of it.
     {"ExpandEnvironmentStringsW: a size that does not fit the value", "returns 10, ''", "returns 10, 'wor'"},

@@ -98,9 +98,9 @@ public:
 
     void Launch(ChildProcess& child, const fs::path& program, const std::vector<std::string>& arguments) const override
     {
-        child.arguments = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(), WindowsPath(program)};
+        child.arguments = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(),
+                           WindowsPath(program)};
         child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
-        AddWineEnvironment(child.environment);
     }
 
     Environment NewMachine(const fs::path& root) const override
@@ -121,7 +121,10 @@ public:
         ::SetMachineValue(key, name, bytes);
     }
 
-    void ExpectWritten(const std::string& key) const override { std::ofstream(kWrittenKeys, std::ios::app) << key << "\n"; }
+    void ExpectWritten(const std::string& key) const override
+    {
+        std::ofstream(kWrittenKeys, std::ios::app) << key << "\n";
+    }
 
     void AddSearchFolder(Environment& environment, const fs::path& folder) const override
     {

@@ -31,8 +31,9 @@ public:
 
     // A path as a program of this target takes it on its command line.
     virtual std::string ArgumentPath(const std::filesystem::path& path) const = 0;
-    // Sets the child to run program with arguments. A program that crashes
-    // says so on standard error, where its debugger lines go too.
+    // Sets the child, whose environment NewMachine gave, to run program with
+    // arguments. A program that crashes says so on standard error, where its
+    // debugger lines go too.
     virtual void Launch(ChildProcess& child, const std::filesystem::path& program,
                         const std::vector<std::string>& arguments) const = 0;
 

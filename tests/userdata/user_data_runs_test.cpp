@@ -121,7 +121,8 @@ const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
      [](InstallerMachine& m) { m.SetLocalTime("2015-03-07 10:00"); }, "[LumoraUserData]\r\nUserId=-5\r\n",
      UserRecord("-5", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "-5"},
 };
-INSTANTIATE_TEST_SUITE_P(RollsOverOnlyWhenTheDayChanged, Record, ::testing::ValuesIn(kRollsOverOnlyWhenTheDayChanged), RowName<RecordCase>);
+INSTANTIATE_TEST_SUITE_P(RollsOverOnlyWhenTheDayChanged, Record, ::testing::ValuesIn(kRollsOverOnlyWhenTheDayChanged),
+                         RowName<RecordCase>);
 
 const RecordCase kWithoutTheDataFolder[] = {
     {"no roaming folder: nothing is created",
@@ -130,7 +131,8 @@ const RecordCase kWithoutTheDataFolder[] = {
      [](InstallerMachine& m) { std::ofstream(m.RoamingFolder() / "Vestrel") << "in the way"; }, kNoFile,
      kNoFile, "0"},
 };
-INSTANTIATE_TEST_SUITE_P(WithoutTheDataFolder, Record, ::testing::ValuesIn(kWithoutTheDataFolder), RowName<RecordCase>);
+INSTANTIATE_TEST_SUITE_P(WithoutTheDataFolder, Record, ::testing::ValuesIn(kWithoutTheDataFolder),
+                         RowName<RecordCase>);
 
 TEST(UserDataRuns, BothFoldersAreMadeWhereMissing)
 {
@@ -149,7 +151,8 @@ const RecordCase kAppDataNotAFullPath[] = {
      [](InstallerMachine& m) { m.SetAppData(WindowsPath(m.RoamingFolder()).substr(2)); }, kNoFile, kNoFile,
      "0"},
 };
-INSTANTIATE_TEST_SUITE_P(AppDataNotAFullPath, Record, ::testing::ValuesIn(kAppDataNotAFullPath), RowName<RecordCase>);
+INSTANTIATE_TEST_SUITE_P(AppDataNotAFullPath, Record, ::testing::ValuesIn(kAppDataNotAFullPath),
+                         RowName<RecordCase>);
 
 // An empty APPDATA names "\Vestrel\" at the top of the current drive.
 TEST(UserDataRuns, AnEmptyAppDataMakesNothingAtTheTopOfTheDrive)
@@ -180,6 +183,7 @@ const RecordCase kTheDayTurnsAtLocalMidnight[] = {
      "[0]\r\nDay=28\r\nMonth=1\r\nYear=128\r\nUseTime=5\r\nViewPicNums=6\r\n",
      "[0]\r\nDay=29\r\nMonth=1\r\nYear=128\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
 };
-INSTANTIATE_TEST_SUITE_P(TheDayTurnsAtLocalMidnight, Record, ::testing::ValuesIn(kTheDayTurnsAtLocalMidnight), RowName<RecordCase>);
+INSTANTIATE_TEST_SUITE_P(TheDayTurnsAtLocalMidnight, Record, ::testing::ValuesIn(kTheDayTurnsAtLocalMidnight),
+                         RowName<RecordCase>);
 
 }  // namespace

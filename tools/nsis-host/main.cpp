@@ -96,7 +96,9 @@ bool IsVariable(const std::string& token, const Variables& variables)
 bool MachineRegistryLine(const Tokens& tokens, Action& action, size_t& root)
 {
     const std::pair<const char*, Action> keywords[] = {
-        {"ReadRegStr", Action::ReadRegStr}, {"WriteRegStr", Action::WriteRegStr}, {"DeleteRegKey", Action::DeleteRegKey}};
+        {"ReadRegStr", Action::ReadRegStr},
+        {"WriteRegStr", Action::WriteRegStr},
+        {"DeleteRegKey", Action::DeleteRegKey}};
     for (const auto& keyword : keywords)
         if (SameKeyword(tokens[0], keyword.first)) {
             action = keyword.second;
