@@ -123,6 +123,8 @@ const ErrorCase kErrorCases[] = {
      "quarvine-host: the module has no command Missing"},
     {"Push with two texts", "Quarvine::Init\n  Push a b", "Run", {}, "quarvine-host: Push takes one text"},
     {"Pop without a variable", "Quarvine::Init\n  Pop 0", "Run", {}, "quarvine-host: Pop takes one variable"},
+    {"WriteRegBin with a value that is not bytes in hexadecimal", "WriteRegBin HKLM Software\\Quarvine V 0x1", "Run",
+     {}, "quarvine-host: WriteRegBin takes its value as hexadecimal bytes"},
     {"a string size of 0", "Quarvine::Init", "Run", {"--string-size", "0"}, "usage:"},
 };
 

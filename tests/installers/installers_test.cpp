@@ -3,7 +3,9 @@
 // Each is checked by the exact lines a debugger receives, the reports the
 // upload library got, the registry, userdata.ini and the exit codes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -22,6 +24,9 @@ typedef std::vector<std::string> Lines;
 
 const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
 const char kTemporaryCopy[] = "@copy";  // the path of the uninstaller's temporary copy of itself
+// What Versions.nsi writes.
+const Lines kVersionsLines = {kInit, kMarker, kInstallerMark, "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
+                              "1@@UploadStatistics@@", kSuccess};
 
 class Installers : public ::testing::Test {
 protected:
@@ -113,19 +118,34 @@ TEST_F(Installers, TheExampleInstallsAndUninstalls)
 
 TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
 {
-    m_machine.SetInstalledVersion(Utf16Value("2.0.0.9"));
+    SetMachineValue(kVersionKey, "Version", Utf16Value("2.0.0.9"));
     const fs::path installer = Compile(QUARVINE_SCENARIOS "/Versions.nsi", "Versions.exe");
 
     InstallerRun run = m_machine.RunProgram(installer, {"/S"});
 
     // 9 would say the entry below the arguments was taken.
     EXPECT_EQ(run.exitStatus, 0);
-    ExpectLines(run.debugLines,
-                {kInit, kMarker, kInstallerMark, "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
-                 "1@@UploadStatistics@@", kSuccess},
-                installer);
+    ExpectLines(run.debugLines, kVersionsLines, installer);
     EXPECT_EQ(m_machine.Reports(), (std::vector<SentReport>{Report("3", "2.0.0.9", "", "7", "kept apart ✓"),
                                                        Report("1", "2.0.0.9", "", "0", "")}));
+}
+
+// Wine starts its desktop process from the first program that needs it, and
+// that process never exits: the installer still ends, with its lines.
+TEST_F(Installers, EndThoughTheyStartWinesDesktopProcess)
+{
+    for (int desktop : WineProcesses("explorer.exe"))
+        kill(desktop, SIGKILL);
+    for (int wait = 0; wait < 100 && !WineProcesses("explorer.exe").empty(); ++wait)
+        usleep(100 * 1000);
+    ASSERT_TRUE(WineProcesses("explorer.exe").empty()) << "Wine's desktop process is still running";
+    const fs::path installer = Compile(QUARVINE_SCENARIOS "/Versions.nsi", "Versions.exe");
+
+    InstallerRun run = m_machine.RunProgram(installer, {"/S"});
+
+    EXPECT_FALSE(WineProcesses("explorer.exe").empty()) << "the installer did not start Wine's desktop process";
+    EXPECT_EQ(run.exitStatus, 0);
+    ExpectLines(run.debugLines, kVersionsLines, installer);
 }
 
 TEST_F(Installers, ReportFromOnInitAndUnOnInit)

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -11,8 +12,14 @@ extern char** environ;
 
 namespace {
 
-// Longer than any installer run takes, even a first start of Wine's services.
-const int kChildTimeoutSeconds = 120;
+// Longer than any installer run takes, even a first start of Wine's
+// services; the route that runs Wine sets its own in QUARVINE_CHILD_SECONDS.
+int ChildTimeoutSeconds()
+{
+    const char* seconds = getenv("QUARVINE_CHILD_SECONDS");
+    const int chosen = seconds ? atoi(seconds) : 0;
+    return chosen > 0 ? chosen : 120;
+}
 
 std::vector<std::string> Environment(const std::map<std::string, std::string>& overrides)
 {
@@ -45,7 +52,8 @@ void OpenOutput(posix_spawn_file_actions_t& actions, int fd, const std::filesyst
 // Waits for the child, ending it and whatever it started once the time is up.
 int WaitWithin(pid_t pid, const std::vector<std::string>& arguments)
 {
-    const time_t deadline = time(nullptr) + kChildTimeoutSeconds;
+    const int seconds = ChildTimeoutSeconds();
+    const time_t deadline = time(nullptr) + seconds;
     int status;
     for (;;) {
         const pid_t ended = waitpid(pid, &status, WNOHANG);
@@ -63,7 +71,7 @@ int WaitWithin(pid_t pid, const std::vector<std::string>& arguments)
     std::string command;
     for (const std::string& argument : arguments)
         command += " " + argument;
-    fprintf(stderr, "timed out after %d s, ended:%s\n", kChildTimeoutSeconds, command.c_str());
+    fprintf(stderr, "timed out after %d s, ended:%s\n", seconds, command.c_str());
     return -1;
 }
 

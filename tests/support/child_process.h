@@ -16,5 +16,6 @@ struct ChildProcess {
 };
 
 // Runs the child to its end: its exit code, or -1 when it did not exit or
-// had to be ended after two minutes (which standard error then names).
+// had to be ended after two minutes, or the QUARVINE_CHILD_SECONDS that the
+// route running Wine sets (standard error then names what was ended).
 int Run(const ChildProcess& child);

@@ -79,11 +79,6 @@ void InstallerMachine::PutLibraryWithoutEntry(const fs::path& folder) const
     fs::copy_file(ThisTarget().Module(), folder / "MBStatisticsUpload.dll", fs::copy_options::overwrite_existing);
 }
 
-void InstallerMachine::SetInstalledVersion(const std::string& bytes) const
-{
-    ThisTarget().SetMachineValue(Root(), kVersionKey, "Version", bytes);
-}
-
 InstallerRun InstallerMachine::Run(const std::vector<std::string>& lines) const
 {
     std::string script = "Section \"Run\"\n";
@@ -92,26 +87,48 @@ InstallerRun InstallerMachine::Run(const std::vector<std::string>& lines) const
     return RunScript(script + "SectionEnd\n", "Run");
 }
 
+// The registry as the machine has it, set by the installer's own process
+// before the named body: under Wine a process of its own would cost as much
+// as the run. The key is shared by every machine there.
+std::string InstallerMachine::RegistryFunction() const
+{
+    std::string function = "Function QuarvineTestRegistry\n  DeleteRegKey HKLM \"" + std::string(kVersionKey) + "\"\n";
+    if (!m_installedVersion.empty()) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        std::string hex;
+        for (unsigned char byte : m_installedVersion)
+            hex += {kDigits[byte >> 4], kDigits[byte & 15]};
+        function += "  WriteRegBin HKLM \"" + std::string(kVersionKey) + "\" Version " + hex + "\n";
+    }
+    return function + "FunctionEnd\n";
+}
+
 InstallerRun InstallerMachine::RunScript(const std::string& text, const std::string& name,
                                          const std::vector<std::string>& options) const
 {
     const fs::path script = Root() / "setup.nsi";
-    if (text.find("WriteRegStr") != std::string::npos)
-        ThisTarget().ExpectWritten(kVersionKey);
-    std::ofstream(script, std::ios::binary) << text;
+    std::ofstream(script, std::ios::binary) << text << "\n" << RegistryFunction();
     const Target& target = ThisTarget();
     // Set by the host itself: Wine gives a Windows process its own APPDATA.
     std::vector<std::string> arguments = {"--env", "APPDATA=" + m_appData};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.insert(arguments.end(), {target.ArgumentPath(target.Module()), target.ArgumentPath(script), name});
-    return RunProgram(InstallerFolder() / "setup.exe", arguments);
+    arguments.insert(arguments.end(), {target.ArgumentPath(target.Module()), target.ArgumentPath(script),
+                                       "QuarvineTestRegistry", name});
+    ChildProcess installer;
+    target.LaunchHost(installer, InstallerFolder() / "setup.exe", arguments);
+    return Start(installer);
 }
 
 InstallerRun InstallerMachine::RunProgram(const fs::path& program, const std::vector<std::string>& arguments) const
 {
     ChildProcess installer;
-    installer.environment = m_environment;
     ThisTarget().Launch(installer, program, arguments);
+    return Start(installer);
+}
+
+InstallerRun InstallerMachine::Start(ChildProcess& installer) const
+{
+    installer.environment = m_environment;
     installer.currentFolder = m_currentFolder.empty() ? Root() : m_currentFolder;
     installer.output = Root() / "stdout.txt";
     installer.errors = Root() / "stderr.txt";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/reports.h"
 #include "tests/support/target.h"
 #include "tests/support/temp_dir.h"
@@ -44,7 +45,9 @@ public:
     // Copies the stand-in upload library (or one without its entry) into folder.
     void PutUploadLibrary(const std::filesystem::path& folder) const;
     void PutLibraryWithoutEntry(const std::filesystem::path& folder) const;
-    void SetInstalledVersion(const std::string& bytes) const;
+    // The installed version the installer finds in the registry: none unless
+    // set, whatever an earlier installer on the target wrote.
+    void SetInstalledVersion(const std::string& bytes) { m_installedVersion = bytes; }
     // The installer's current folder (Root() unless set) and other environment.
     void SetCurrentFolder(const std::filesystem::path& folder) { m_currentFolder = folder; }
     void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
@@ -69,10 +72,14 @@ public:
     std::vector<SentReport> Reports() const;
 
 private:
+    std::string RegistryFunction() const;
+    InstallerRun Start(ChildProcess& installer) const;
+
     TempDir m_root;
     std::filesystem::path m_currentFolder;
     Environment m_environment;
     std::string m_appData;
+    std::string m_installedVersion;
     std::string m_today;
     std::filesystem::path m_driveLink;
 };

@@ -35,6 +35,11 @@ public:
         child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
     }
 
+    void LaunchHost(ChildProcess& child, const fs::path& host, const std::vector<std::string>& arguments) const override
+    {
+        Launch(child, host, arguments);
+    }
+
     Environment NewMachine(const fs::path& root) const override
     {
         return {{"TZ", "UTC"},
@@ -55,8 +60,6 @@ public:
         fs::create_directories(folder);
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
-
-    void ExpectWritten(const std::string&) const override {}
 
     // The stand-in reads PATH as Windows does: folders in Windows form, split by ';'.
     void AddSearchFolder(Environment& environment, const fs::path& folder) const override
@@ -80,11 +83,12 @@ public:
     std::string WineVersion() const override { return ""; }
 };
 
-// The one value of the run's Wine prefix that cases write: a case that
-// wrote a key leaves a mark, so that the next machine starts without it.
+// Keys that a case wrote in the run's Wine prefix through SetMachineValue
+// leave a mark, so that the next machine starts without them. The host's
+// runs set the installed version in their own process.
 const fs::path kWrittenKeys = fs::path(QUARVINE_WINE_STATE) / "keys-written";
 
-// Quarvine.dll in quarvine-host.exe or a real installer, each run inside
+// Quarvine.dll in quarvine-host.exe, or in a real installer run inside
 // debug-lines.exe, with Wine's registry (the 32-bit view) and the machine's
 // clock, in the one prefix of the test run.
 class WineTarget : public Target {
@@ -100,6 +104,13 @@ public:
     {
         child.arguments = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(),
                            WindowsPath(program)};
+        child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
+    }
+
+    // Without a debugger, each row starts one Windows process, not two.
+    void LaunchHost(ChildProcess& child, const fs::path& host, const std::vector<std::string>& arguments) const override
+    {
+        child.arguments = {"wine", WindowsPath(host)};
         child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
     }
 
@@ -119,11 +130,6 @@ public:
     {
         ExpectWritten(key);
         ::SetMachineValue(key, name, bytes);
-    }
-
-    void ExpectWritten(const std::string& key) const override
-    {
-        std::ofstream(kWrittenKeys, std::ios::app) << key << "\n";
     }
 
     void AddSearchFolder(Environment& environment, const fs::path& folder) const override
@@ -177,6 +183,9 @@ public:
     }
 
     std::string WineVersion() const override { return RunningWineVersion(); }
+
+private:
+    static void ExpectWritten(const std::string& key) { std::ofstream(kWrittenKeys, std::ios::app) << key << "\n"; }
 };
 
 }  // namespace

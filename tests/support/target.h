@@ -36,6 +36,10 @@ public:
     // debugger lines go too.
     virtual void Launch(ChildProcess& child, const std::filesystem::path& program,
                         const std::vector<std::string>& arguments) const = 0;
+    // The same for a copy of Host(), which writes the module's debugger lines
+    // and a crash to standard error itself.
+    virtual void LaunchHost(ChildProcess& child, const std::filesystem::path& host,
+                            const std::vector<std::string>& arguments) const = 0;
 
     // The environment of a new machine in the folder root, whose upload
     // library records reports in root/reports.txt: its registry starts
@@ -45,8 +49,6 @@ public:
     // 32-bit program) reads it; the bytes go in unchanged.
     virtual void SetMachineValue(const std::filesystem::path& root, const std::string& key, const std::string& name,
                                  const std::string& bytes) const = 0;
-    // A key that a program of the machine may write: the next machine starts without it.
-    virtual void ExpectWritten(const std::string& key) const = 0;
     // Puts folder on the library search path of the machine's programs.
     virtual void AddSearchFolder(Environment& environment, const std::filesystem::path& folder) const = 0;
 

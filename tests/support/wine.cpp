@@ -141,6 +141,34 @@ fs::path WineRoamingFolder()
     return fs::path(environment["WINEPREFIX"]) / "drive_c/users" / (user ? user->pw_name : "") / "AppData/Roaming";
 }
 
+std::vector<int> WineProcesses(const std::string& program)
+{
+    std::map<std::string, std::string> environment;
+    AddWineEnvironment(environment);
+    const std::string prefix = "WINEPREFIX=" + environment["WINEPREFIX"];
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::vector<int> processes;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        bool inPrefix = false;
+        while (!inPrefix && std::getline(environ, variable, '\0'))
+            inPrefix = variable == prefix;
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (inPrefix && lower(command).find(lower(program)) != std::string::npos)
+            processes.push_back(std::stoi(name));
+    }
+    return processes;
+}
+
 namespace {
 
 // Under Wine, a machine that cannot run it skips every case, with the

@@ -2,7 +2,9 @@
 // and writes each debugger line the processes send to standard error as
 // UTF-8, one line each. An exception that no process handles is reported
 // too, so a crash cannot pass for silence. The exit code is the command's,
-// or 3 after an unhandled exception.
+// or 3 after an unhandled exception. The system's own programs that the
+// command starts, such as Wine's desktop process, which never exits, are
+// let go at once and not waited for.
 //
 // debug-lines --through-ansi FILE writes each line of the UTF-8 file to
 // standard output as a debugger receives it where OutputDebugStringW sends
@@ -53,6 +55,19 @@ std::wstring ReadDebugString(HANDLE process, const void* address, SIZE_T units, 
     if (unicode)
         return std::wstring(reinterpret_cast<const WCHAR*>(bytes.data()));
     return ReadAnsi(bytes.data());
+}
+
+// A program started from the Windows folder is the system's own, not the command's.
+bool IsSystemProgram(HANDLE process)
+{
+    WCHAR windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    WCHAR image[MAX_PATH];
+    DWORD size = MAX_PATH;
+    return length > 0 && length < MAX_PATH - 1 && QueryFullProcessImageNameW(process, 0, image, &size) &&
+           size > length && image[length] == L'\\' &&
+           CompareStringOrdinal(image, static_cast<int>(length), windows, static_cast<int>(length), TRUE) ==
+               CSTR_EQUAL;
 }
 
 // The command line after the program's own name, as the user gave it.
@@ -122,7 +137,9 @@ int main()
         return kCannotStart;
     }
 
-    std::vector<std::pair<DWORD, HANDLE>> processes;
+    // A system program that outlives the command is left running as it is.
+    DebugSetProcessKillOnExit(FALSE);
+    std::vector<std::pair<DWORD, HANDLE>> processes;  // the command's own, until each exits
     auto processOf = [&processes](DWORD id) {
         for (const auto& process : processes)
             if (process.first == id)
@@ -136,9 +153,13 @@ int main()
         if (!WaitForDebugEvent(&event, INFINITE))
             break;
         DWORD continueStatus = DBG_CONTINUE;
+        const HANDLE process = processOf(event.dwProcessId);
+        bool release = false;
         switch (event.dwDebugEventCode) {
         case CREATE_PROCESS_DEBUG_EVENT:
-            processes.push_back({event.dwProcessId, event.u.CreateProcessInfo.hProcess});
+            release = event.dwProcessId != started.dwProcessId && IsSystemProgram(event.u.CreateProcessInfo.hProcess);
+            if (!release)
+                processes.push_back({event.dwProcessId, event.u.CreateProcessInfo.hProcess});
             if (event.u.CreateProcessInfo.hFile)
                 CloseHandle(event.u.CreateProcessInfo.hFile);
             break;
@@ -147,21 +168,23 @@ int main()
                 CloseHandle(event.u.LoadDll.hFile);
             break;
         case OUTPUT_DEBUG_STRING_EVENT:
-            WriteUtf8(out, ReadDebugString(processOf(event.dwProcessId), event.u.DebugString.lpDebugStringData,
-                                           event.u.DebugString.nDebugStringLength, event.u.DebugString.fUnicode));
+            if (process)
+                WriteUtf8(out, ReadDebugString(process, event.u.DebugString.lpDebugStringData,
+                                               event.u.DebugString.nDebugStringLength, event.u.DebugString.fUnicode));
             break;
         case EXCEPTION_DEBUG_EVENT: {
             const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
             if (record.ExceptionCode == EXCEPTION_BREAKPOINT && event.u.Exception.dwFirstChance)
                 break;
             if (record.ExceptionCode == kWideDebugString && record.NumberParameters >= 2) {
-                WriteUtf8(out, ReadDebugString(processOf(event.dwProcessId),
-                                               reinterpret_cast<const void*>(record.ExceptionInformation[1]),
-                                               record.ExceptionInformation[0], true));
+                if (process)
+                    WriteUtf8(out, ReadDebugString(process,
+                                                   reinterpret_cast<const void*>(record.ExceptionInformation[1]),
+                                                   record.ExceptionInformation[0], true));
                 break;
             }
             continueStatus = DBG_EXCEPTION_NOT_HANDLED;
-            if (!event.u.Exception.dwFirstChance) {
+            if (process && !event.u.Exception.dwFirstChance) {
                 WCHAR text[96];
                 wsprintfW(text, L"debug-lines: unhandled exception 0x%08X at 0x%p in process %u",
                           static_cast<unsigned>(record.ExceptionCode), record.ExceptionAddress,
@@ -182,6 +205,8 @@ int main()
             break;
         }
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continueStatus);
+        if (release)
+            DebugActiveProcessStop(event.dwProcessId);
     } while (!processes.empty());
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);

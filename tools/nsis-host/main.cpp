@@ -1,7 +1,8 @@
 // quarvine-host: a stand-in for the installer that runs the plug-in calls,
-// the stack lines and the registry lines on HKLM of one section or function
-// of an .nsi script against the module. Pop prints what it took; the
-// module's debugger lines go to standard error.
+// the stack lines and the registry lines on HKLM of sections or functions
+// of an .nsi script against the module, in the order named, as an
+// installer runs .onInit and then its sections. Pop prints what it took; the
+// module's debugger lines go to standard error, and so does a crash.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,7 +19,7 @@ namespace {
 
 const char kUsage[] =
     "usage: quarvine-host [--string-size N] [--var NAME=VALUE]... [--env NAME=VALUE]... MODULE SCRIPT "
-    "SECTION-OR-FUNCTION\n";
+    "SECTION-OR-FUNCTION...\n";
 const char kPluginPrefix[] = "Quarvine::";
 const int kDefaultStringSize = 1024;
 const int kLargestStringSize = 1 << 20;
@@ -34,7 +35,7 @@ struct Options {
     std::vector<std::string> positional;
 };
 
-enum class Action { Push, Pop, Call, ReadRegStr, WriteRegStr, DeleteRegKey };
+enum class Action { Push, Pop, Call, ReadRegStr, WriteRegStr, WriteRegBin, DeleteRegKey };
 
 struct Step {
     Action action;
@@ -74,7 +75,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.positional.push_back(argument);
         }
     }
-    return options.positional.size() == 3;
+    return options.positional.size() >= 3;
 }
 
 // The command name of a call to this plug-in, or the empty text.
@@ -91,6 +92,17 @@ bool IsVariable(const std::string& token, const Variables& variables)
     return token.size() >= 2 && token[0] == '$' && variables.Has(token.substr(1));
 }
 
+// WriteRegBin's value: two hexadecimal digits a byte. False when the text is not that.
+bool HexBytes(const std::string& hex, std::string& bytes)
+{
+    bytes.clear();
+    if (hex.empty() || hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes += static_cast<char>(strtol(hex.substr(i, 2).c_str(), nullptr, 16));
+    return true;
+}
+
 // The registry lines on HKEY_LOCAL_MACHINE, the root the module reads: the
 // keyword's action and the index of its root, or false.
 bool MachineRegistryLine(const Tokens& tokens, Action& action, size_t& root)
@@ -98,6 +110,7 @@ bool MachineRegistryLine(const Tokens& tokens, Action& action, size_t& root)
     const std::pair<const char*, Action> keywords[] = {
         {"ReadRegStr", Action::ReadRegStr},
         {"WriteRegStr", Action::WriteRegStr},
+        {"WriteRegBin", Action::WriteRegBin},
         {"DeleteRegKey", Action::DeleteRegKey}};
     for (const auto& keyword : keywords)
         if (SameKeyword(tokens[0], keyword.first)) {
@@ -123,6 +136,11 @@ bool Prepare(const Script& script, const Variables& variables, void* module, std
             const size_t expected = registry == Action::DeleteRegKey ? 3 : 5;
             if (tokens.size() != expected || (registry == Action::ReadRegStr && !IsVariable(tokens[1], variables))) {
                 error = keyword + " takes " + std::to_string(expected - 1) + " arguments";
+                return false;
+            }
+            std::string bytes;
+            if (registry == Action::WriteRegBin && !HexBytes(tokens[4], bytes)) {
+                error = keyword + " takes its value as hexadecimal bytes";
                 return false;
             }
             steps.push_back({registry, tokens, nullptr});
@@ -183,6 +201,12 @@ public:
             WriteMachineString(m_variables.Expand(step.tokens[2]), m_variables.Expand(step.tokens[3]),
                                m_variables.Expand(step.tokens[4]));
             break;
+        case Action::WriteRegBin: {
+            std::string bytes;
+            HexBytes(step.tokens[4], bytes);
+            WriteMachineBytes(m_variables.Expand(step.tokens[2]), m_variables.Expand(step.tokens[3]), bytes);
+            break;
+        }
         case Action::DeleteRegKey:
             DeleteMachineKey(m_variables.Expand(step.tokens[2]));
             break;
@@ -231,11 +255,17 @@ int main(int argc, char** argv)
         return 2;
     }
     UseBinaryOutput();
+    ReportCrashes();
 
     Script script;
     std::string error;
-    if (!ReadScript(options.positional[1], options.positional[2], script, error))
-        return Fail(error);
+    for (size_t name = 2; name < options.positional.size(); ++name) {
+        Script part;
+        if (!ReadScript(options.positional[1], options.positional[name], part, error))
+            return Fail(error);
+        script.variables = part.variables;
+        script.body.insert(script.body.end(), part.body.begin(), part.body.end());
+    }
     Variables variables;
     for (const std::string& name : script.variables)
         variables.Declare(name);

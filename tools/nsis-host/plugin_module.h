@@ -16,12 +16,17 @@ HostCommand FindPluginCommand(void* module, const std::string& name);
 // Standard output carries exactly the bytes written, line ends included.
 void UseBinaryOutput();
 
+// A crash ends the process with exit code 3 and a line on standard error,
+// where no debugger watches to report it.
+void ReportCrashes();
+
 // Sets a variable of the process's environment, where the module reads it.
 void SetProcessVariable(const std::string& name, const std::string& value);
 
 // The installer's registry lines on HKEY_LOCAL_MACHINE, where the module
 // looks for the installed version: a string value read (empty when there is
-// none) and written, and a key deleted with all it holds.
+// none) and written, a binary value written, and a key deleted with all it holds.
 std::string ReadMachineString(const std::string& key, const std::string& name);
 void WriteMachineString(const std::string& key, const std::string& name, const std::string& value);
+void WriteMachineBytes(const std::string& key, const std::string& name, const std::string& bytes);
 void DeleteMachineKey(const std::string& key);

@@ -46,6 +46,11 @@ void UseBinaryOutput()
 {
 }
 
+// The signal that ends the process tells whoever started it.
+void ReportCrashes()
+{
+}
+
 void SetProcessVariable(const std::string& name, const std::string& value)
 {
     setenv(name.c_str(), value.c_str(), 1);
@@ -65,11 +70,16 @@ std::string ReadMachineString(const std::string& key, const std::string& name)
 // As a string value is stored: UTF-16LE with its terminator.
 void WriteMachineString(const std::string& key, const std::string& name, const std::string& value)
 {
-    std::error_code ignored;
-    fs::create_directories(KeyFolder(key), ignored);
     std::string bytes;
     for (char16_t unit : FromUtf8(value) + u'\0')
         bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    WriteMachineBytes(key, name, bytes);
+}
+
+void WriteMachineBytes(const std::string& key, const std::string& name, const std::string& bytes)
+{
+    std::error_code ignored;
+    fs::create_directories(KeyFolder(key), ignored);
     std::ofstream(KeyFolder(key) / name, std::ios::binary) << bytes;
 }
 

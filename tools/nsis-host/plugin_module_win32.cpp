@@ -78,6 +78,27 @@ void UseBinaryOutput()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+namespace {
+
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception)
+{
+    char line[96];
+    wsprintfA(line, "quarvine-host: unhandled exception 0x%08X at 0x%p\n",
+              static_cast<unsigned>(exception->ExceptionRecord->ExceptionCode),
+              exception->ExceptionRecord->ExceptionAddress);
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, lstrlenA(line), &written, nullptr);
+    ExitProcess(3);
+}
+
+}  // namespace
+
+// Wine would otherwise start its own debugger on a crash.
+void ReportCrashes()
+{
+    SetUnhandledExceptionFilter(ReportCrash);
+}
+
 void SetProcessVariable(const std::string& name, const std::string& value)
 {
     SetEnvironmentVariableW(Wide(FromUtf8(name)), Wide(FromUtf8(value)));
@@ -96,6 +117,12 @@ void WriteMachineString(const std::string& key, const std::string& name, const s
     const std::u16string text = FromUtf8(value);
     SHSetValueW(HKEY_LOCAL_MACHINE, Wide(FromUtf8(key)), Wide(FromUtf8(name)), REG_SZ, text.c_str(),
                 static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+}
+
+void WriteMachineBytes(const std::string& key, const std::string& name, const std::string& bytes)
+{
+    SHSetValueW(HKEY_LOCAL_MACHINE, Wide(FromUtf8(key)), Wide(FromUtf8(name)), REG_BINARY, bytes.data(),
+                static_cast<DWORD>(bytes.size()));
 }
 
 void DeleteMachineKey(const std::string& key)
