@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
-# Wine runs the 32-bit Quarvine.dll, so it comes with its 32-bit half.
+# Wine runs the 32-bit Quarvine.dll, so it comes with its 32-bit half; where
+# the kernel refuses 32-bit programs, it runs in an emulated guest, which
+# needs qemu and busybox (its initramfs) but none of qemu's recommendations.
 set -euo pipefail
 
 packages=(
@@ -10,15 +12,21 @@ packages=(
     nsis clang libclang-rt-14-dev libbenchmark-dev
     wine wine32:i386
 )
+guest_packages=(qemu-system-x86 busybox-static)
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+missing() {
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
+    done
+}
+mapfile -t missing < <(missing "${packages[@]}")
+mapfile -t missing_guest < <(missing "${guest_packages[@]}")
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_guest[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo=sudo
     dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    export DEBIAN_FRONTEND=noninteractive
+    [ ${#missing[@]} -eq 0 ] || $sudo apt-get install -y -qq "${missing[@]}"
+    [ ${#missing_guest[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${missing_guest[@]}"
 fi

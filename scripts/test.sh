@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every test: the checks on the built Quarvine.dll (with its size against the
 # budget) and on the installers makensis compiles; the module on the Linux
-# stand-in, and the same installer runs on the real DLL under Wine (skipped,
-# with the reason, where Wine cannot run); then 32-bit under qemu-i386, under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzzer.
+# stand-in, and the same installer runs on the real DLL under Wine (in an
+# emulated guest where this machine's kernel refuses 32-bit programs); then
+# 32-bit under qemu-i386, under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

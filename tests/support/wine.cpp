@@ -182,7 +182,7 @@ public:
         const std::string reason = WineUnavailableReason();
         if (!reason.empty())
             GTEST_SKIP() << "Wine tests skipped: " << reason;
-        std::cout << "Under " << RunningWineVersion() << std::endl;
+        std::cout << "Under " << RunningWineVersion() << " " << FirstLine(kState / "where") << std::endl;
     }
 
     void TearDown() override

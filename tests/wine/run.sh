@@ -16,8 +16,8 @@ system)
     [ "$status" -ne 124 ] || echo "ended after 300 s: $*"
     exit "$status" ;;
 guest)
-    export QUARVINE_CHILD_SECONDS=300
-    exec "$here/guest/job.sh" "$state" 900 "$@" ;;
+    export QUARVINE_CHILD_SECONDS=180
+    exec "$here/guest/job.sh" "$state" 600 "$@" ;;
 *)
     exec "$@" ;;
 esac

@@ -9,8 +9,9 @@
 #   auto    (the default) system where this machine runs 32-bit Windows
 #           programs, guest elsewhere;
 #   off     no Wine tests.
-# STATE/route names the route, STATE/environment holds what every Wine
-# process of the run needs, STATE/version the Wine that answers.
+# STATE/route names the route and STATE/where says where Wine runs,
+# STATE/environment holds what every Wine process of the run needs,
+# STATE/version the Wine that answers.
 #
 # Wine's server, the services its first start launches and the guest
 # outlive this script: they get no output of ours, only files in STATE, or
@@ -84,4 +85,5 @@ else
     "$here/guest/job.sh" "$state" 900 "$here/prefix.sh" "$state" || failed "the Wine prefix was not made in the guest"
     where="in the emulated guest (kernel $(cat "$cache/release"), $(cat "$state/guest/emulation"))"
 fi
+echo "$where" >"$state/where"
 echo "Route $route: $(cat "$state/version") $where, prefix $prefix ready in $((SECONDS - started)) s"

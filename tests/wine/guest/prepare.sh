@@ -17,8 +17,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The package that linux-image-amd64 depends on is the current kernel. It is
 # unpacked, not installed: this machine's own kernel stays.
-package=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n 1)
-[ -n "$package" ] || { echo "no kernel package behind linux-image-amd64 (run apt-get update)" >&2; exit 1; }
+kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n 1
+}
+package=$(kernel_package)
+if [ -z "$package" ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq >&2
+    package=$(kernel_package)
+fi
+[ -n "$package" ] || { echo "no kernel package behind linux-image-amd64" >&2; exit 1; }
 # apt's download sandbox user must be able to write there.
 chmod 777 "$work"
 (cd "$work" && apt-get download -q "$package" >/dev/null 2>&1) ||
