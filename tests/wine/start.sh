@@ -55,11 +55,14 @@ if [ "$route" != guest ]; then
         # Wine's WoW64 mode would not help: it sets up each 32-bit thread with
         # a 32-bit system call, which such a kernel refuses as well.
         why="this machine cannot run 32-bit programs: its kernel has 32-bit support off"
-    else
-        route=system
     fi
-    [ "$route" = system ] || [ "$route" = auto ] || unavailable "QUARVINE_WINE=system, but $why"
-    [ "$route" = system ] || route=guest
+    if [ -z "${why:-}" ]; then
+        route=system
+    elif [ "$route" = system ]; then
+        unavailable "QUARVINE_WINE=system, but $why"
+    else
+        route=guest
+    fi
 fi
 command -v qemu-system-x86_64 >/dev/null ||
     unavailable "${why:-QUARVINE_WINE=guest}, and the emulated guest needs qemu-system-x86 (scripts/install-deps.sh installs it)"
