@@ -17,7 +17,10 @@ system)
     exit "$status" ;;
 guest)
     export QUARVINE_CHILD_SECONDS=180
-    exec "$here/guest/job.sh" "$state" 600 "$@" ;;
+    "$here/guest/job.sh" "$state" 600 "$@"
+    status=$?
+    [ "$status" -eq 0 ] || "$here/guest/console-tail.sh" "$state"
+    exit "$status" ;;
 *)
     exec "$@" ;;
 esac

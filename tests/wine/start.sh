@@ -34,6 +34,7 @@ unavailable() {
 failed() {
     echo "$1; Wine's log ($log) ends:" >&2
     tail -n 40 "$log" >&2
+    "$here/guest/console-tail.sh" "$state" >&2
     "$here/stop.sh" "$state"
     exit 1
 }
@@ -64,7 +65,7 @@ if [ "$route" != guest ]; then
         route=guest
     fi
 fi
-command -v qemu-system-x86_64 >/dev/null ||
+[ "$route" = system ] || command -v qemu-system-x86_64 >/dev/null ||
     unavailable "${why:-QUARVINE_WINE=guest}, and the emulated guest needs qemu-system-x86 (scripts/install-deps.sh installs it)"
 echo "$route" >"$state/route"
 
@@ -85,7 +86,7 @@ if [ "$route" = system ]; then
 else
     cache=$("$here/guest/prepare.sh" 2>>"$log") || failed "the guest's kernel could not be prepared"
     "$here/guest/boot.sh" "$state" "$cache" || failed "the guest did not start"
-    "$here/guest/job.sh" "$state" 900 "$here/prefix.sh" "$state" || failed "the Wine prefix was not made in the guest"
+    "$here/guest/job.sh" "$state" 1200 "$here/prefix.sh" "$state" || failed "the Wine prefix was not made in the guest"
     where="in the emulated guest (kernel $(cat "$cache/release"), $(cat "$state/guest/emulation"))"
 fi
 echo "$where" >"$state/where"

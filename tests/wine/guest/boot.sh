@@ -41,6 +41,6 @@ setsid qemu-system-x86_64 -M q35 "${accel[@]}" -smp 2 -m 6G \
 if read -r -t 120 answer <"$guest/control.out" && [ "$answer" = ready ]; then
     exit 0
 fi
-echo "guest: not ready within 120 s; its console ends:" >&2
-tail -n 30 "$guest/console.log" "$guest/qemu.log" >&2
+echo "guest: not ready within 120 s; qemu's own output ends:" >&2
+tail -n 10 "$guest/qemu.log" >&2
 exit 1

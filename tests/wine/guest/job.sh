@@ -34,8 +34,7 @@ done
 tail -c +$((offset + 1)) "$guest/output.log"
 rm -f "$job"
 if [ -z "$status" ]; then
-    echo "guest: no answer within $((seconds + 60)) s to: $*; its console ends:"
-    tail -n 30 "$guest/console.log"
+    echo "guest: no answer within $((seconds + 60)) s to: $*"
     exit 1
 fi
 exit "$status"
