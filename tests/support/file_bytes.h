@@ -37,3 +37,13 @@ inline std::string Utf16Le(const std::u16string& text, bool byteOrderMark = true
     }
     return bytes;
 }
+
+// bytes as two hexadecimal digits each, as reg and WriteRegBin take a binary value.
+inline std::string Hex(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char byte : bytes)
+        hex += {kDigits[byte >> 4], kDigits[byte & 15]};
+    return hex;
+}

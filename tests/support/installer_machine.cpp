@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -93,13 +94,8 @@ InstallerRun InstallerMachine::Run(const std::vector<std::string>& lines) const
 std::string InstallerMachine::RegistryFunction() const
 {
     std::string function = "Function QuarvineTestRegistry\n  DeleteRegKey HKLM \"" + std::string(kVersionKey) + "\"\n";
-    if (!m_installedVersion.empty()) {
-        static const char kDigits[] = "0123456789ABCDEF";
-        std::string hex;
-        for (unsigned char byte : m_installedVersion)
-            hex += {kDigits[byte >> 4], kDigits[byte & 15]};
-        function += "  WriteRegBin HKLM \"" + std::string(kVersionKey) + "\" Version " + hex + "\n";
-    }
+    if (!m_installedVersion.empty())
+        function += "  WriteRegBin HKLM \"" + std::string(kVersionKey) + "\" Version " + Hex(m_installedVersion) + "\n";
     return function + "FunctionEnd\n";
 }
 

@@ -11,6 +11,7 @@
 #include "platform/standin/utf16.h"
 #include "platform/standin/windows_path.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -24,17 +25,6 @@ std::string FirstLine(const fs::path& path)
     std::ifstream file(path);
     std::getline(file, line);
     return line;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
 }
 
 }  // namespace
