@@ -12,4 +12,13 @@ scripts/install-deps.sh
 # The Windows build comes first: the native tests run it under Wine.
 for workflow in windows native native32 sanitize fuzz; do
     cmake --workflow --preset "$workflow"
+    if [ "$workflow" = native ]; then
+        # CTest shows what a test that passed printed only when asked: where the Windows tier ran.
+        wine=build/native/wine
+        if [ -f "$wine/unavailable" ]; then
+            echo "The Windows tier was skipped: $(cat "$wine/unavailable")"
+        else
+            echo "The Windows tier ran on route $(cat "$wine/route"): $(cat "$wine/version") $(cat "$wine/where")"
+        fi
+    fi
 done
