@@ -8,7 +8,8 @@ state=$(realpath "$1")
 seconds=$2
 shift 2
 guest=$state/guest
-if ! [ -p "$guest/control.in" ] || ! kill -0 "$(cat "$guest/qemu.pid" 2>/dev/null)" 2>/dev/null; then
+running() { kill -0 "$(cat "$guest/qemu.pid" 2>/dev/null)" 2>/dev/null; }
+if ! [ -p "$guest/control.in" ] || ! running; then
     echo "guest: not running (wine_start starts it)"
     exit 1
 fi
@@ -23,18 +24,22 @@ job=$guest/job-$id
     echo
 } >"$job"
 offset=$(stat -c %s "$guest/output.log")
-echo "run $id $job $seconds" >"$guest/control.in"
+echo "run $id $seconds $job" >"$guest/control.in"
 
 status=
 deadline=$((SECONDS + seconds + 60))
-while [ -z "$status" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    read -r -t $((deadline - SECONDS)) word answered code <"$guest/control.out" || continue
+while [ -z "$status" ] && [ "$SECONDS" -lt "$deadline" ] && running; do
+    read -r -t 5 word answered code <"$guest/control.out" || continue
     [ "$word $answered" = "done $id" ] && status=$code
 done
 tail -c +$((offset + 1)) "$guest/output.log"
 rm -f "$job"
 if [ -z "$status" ]; then
-    echo "guest: no answer within $((seconds + 60)) s to: $*"
+    if running; then
+        echo "guest: no answer within $((seconds + 60)) s to: $*"
+    else
+        echo "guest: ended before it answered: $*"
+    fi
     exit 1
 fi
 exit "$status"

@@ -26,9 +26,9 @@ exec 3<>/dev/ttyS1 4>/dev/ttyS2
 stty raw -echo <&3
 stty raw -echo <&4
 echo ready >&3
-# run ID JOB SECONDS: the job is a bash script on the shared root. Its output
+# run ID SECONDS JOB: the job is a bash script on the shared root. Its output
 # goes through a pipe, so that no program takes it for a terminal.
-while read -r command id job seconds <&3; do
+while read -r command id seconds job <&3; do
     case $command in
     run)
         timeout --kill-after=10 "$seconds" bash "$job" </dev/null 2>&1 | cat >&4
