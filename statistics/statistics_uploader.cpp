@@ -53,7 +53,15 @@ void StatisticsUploader::BindFrom(LPWSTR directory)
 {
     if (!PathAppendW(directory, kUploadLibraryName))
         return;
-    HMODULE library = LoadLibraryW(directory);
+    // The library's own DLLs come from its folder and the system folder
+    // alone: an installer narrows its process's search to the system folder
+    // at start, and the installer's or current folder may be a Downloads
+    // folder. A Windows 7 without the update that brings these flags refuses
+    // them; the altered search order also starts in the library's folder.
+    HMODULE library =
+        LoadLibraryExW(directory, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!library && GetLastError() == ERROR_INVALID_PARAMETER)
+        library = LoadLibraryExW(directory, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library)
         return;
     FARPROC entry = GetProcAddress(library, kUploadEntryName);

@@ -78,15 +78,21 @@ std::u16string SearchFolders()
     return folders;
 }
 
-}  // namespace
+thread_local DWORD g_lastError = ERROR_SUCCESS;
 
-extern "C" {
+// Windows 7 without the update that brings the LOAD_LIBRARY_SEARCH flags
+// refuses them; QUARVINE_NO_SEARCH_FLAGS makes the stand-in such a loader.
+bool RefusesSearchFlags(DWORD flags)
+{
+    const DWORD searchFlags = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+    return (flags & searchFlags) && getenv("QUARVINE_NO_SEARCH_FLAGS");
+}
 
 // A name without an extension is a ".dll"; a final '.' stands for no
 // extension. A full path is loaded as it is, a name already loaded is taken
 // as it is, and a name or a relative path is looked for in each folder of
 // the search order.
-HMODULE WINAPI LoadLibraryW(LPCWSTR fileName)
+HMODULE Load(LPCWSTR fileName)
 {
     if (!fileName || !*fileName)
         return nullptr;
@@ -114,6 +120,31 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName)
         begin = end + 1;
     }
     return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The flags change only where a library's own libraries come from, which
+// the system's loader decides here; the search in the library's folder
+// takes a full path alone.
+HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags)
+{
+    if (file || RefusesSearchFlags(flags) ||
+        ((flags & LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR) && !(fileName && IsFullPath(fileName)))) {
+        g_lastError = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    HMODULE module = Load(fileName);
+    if (!module)
+        g_lastError = ERROR_MOD_NOT_FOUND;
+    return module;
+}
+
+DWORD WINAPI GetLastError()
+{
+    return g_lastError;
 }
 
 // Only what the library itself exports, as on Windows; dlsym would also

@@ -28,9 +28,9 @@ IMPORTS = {
     "advapi32.dll": {"RegCloseKey": NT_3_1, "RegOpenKeyExW": NT_3_1, "RegQueryValueExW": NT_3_1},
     "kernel32.dll": {
         name: NT_3_1 for name in (
-            "CreateDirectoryW", "ExpandEnvironmentStringsW", "GetFileAttributesW", "GetModuleFileNameW",
-            "GetPrivateProfileIntW", "GetProcAddress", "GetProcessHeap", "GlobalAlloc", "GlobalFree",
-            "HeapAlloc", "HeapFree", "LoadLibraryW", "OutputDebugStringW", "WritePrivateProfileStringW",
+            "CreateDirectoryW", "ExpandEnvironmentStringsW", "GetFileAttributesW", "GetLastError",
+            "GetModuleFileNameW", "GetPrivateProfileIntW", "GetProcAddress", "GetProcessHeap", "GlobalAlloc",
+            "GlobalFree", "HeapAlloc", "HeapFree", "LoadLibraryExW", "OutputDebugStringW", "WritePrivateProfileStringW",
             "lstrcpyW", "lstrcpynW", "lstrlenW")
     },
     # The system's msvcrt.dll: _itow since its first version, the 64-bit

@@ -70,6 +70,21 @@ protected:
         }
     }
 
+    // Puts the upload library that needs a DLL of its own into library's
+    // folder, and that DLL into each of helper's folders.
+    static void PutLibraryWithItsOwnDll(const std::vector<fs::path>& library, const std::vector<fs::path>& helper)
+    {
+        const auto put = [](const std::vector<fs::path>& folders, const char* file) {
+            for (const fs::path& folder : folders) {
+                fs::create_directories(folder);
+                fs::copy_file(WindowsBuildFile(std::string("tests/installers/own-dlls/") + file), folder / file,
+                              fs::copy_options::overwrite_existing);
+            }
+        };
+        put(library, "MBStatisticsUpload.dll");
+        put(helper, "UploadHelper.dll");
+    }
+
     SentReport Report(const char* kind, const char* current, const char* next, const char* value,
                       const char* text) const
     {
@@ -146,6 +161,52 @@ TEST_F(Installers, EndThoughTheyStartWinesDesktopProcess)
     EXPECT_FALSE(WineProcesses("explorer.exe").empty()) << "the installer did not start Wine's desktop process";
     EXPECT_EQ(run.exitStatus, 0);
     ExpectLines(run.debugLines, kVersionsLines, installer);
+}
+
+// A library's own DLL is found beside the library, wherever the library is
+// loaded from, and nowhere else: not in the installer's folder, not in the
+// current folder.
+TEST_F(Installers, LoadAnUploadLibraryWithTheDllsBesideIt)
+{
+    const fs::path installer = Compile(QUARVINE_SCENARIOS "/OwnDlls.nsi", "OwnDlls.exe");
+    const fs::path app = m_machine.Root() / "app";
+    PutLibraryWithItsOwnDll({m_machine.InstallerFolder(), app}, {m_machine.InstallerFolder(), app});
+
+    InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
+    InstallerRun uninstall = m_machine.RunProgram(app / "Uninstall.exe", {"/S"});
+
+    EXPECT_EQ(install.exitStatus, 0);
+    ExpectLines(install.debugLines,
+                {kInit, kMarker, kInstallerMark, "1@@UploadStatistics@@", kSuccess, kMarker, AppFolder(),
+                 "2@@UploadStatistics@@", kSuccess},
+                installer);
+    EXPECT_EQ(uninstall.exitStatus, 0);
+    ExpectLines(uninstall.debugLines,
+                {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "3@@UploadStatistics@@", kSuccess},
+                app / "Uninstall.exe");
+}
+
+TEST_F(Installers, LoadNoUploadLibraryWhoseDllLiesOnlyInTheInstallersOrCurrentFolder)
+{
+    const fs::path installer = Compile(QUARVINE_SCENARIOS "/OwnDlls.nsi", "OwnDlls.exe");
+    const fs::path app = m_machine.Root() / "app";
+    const fs::path current = m_machine.Root() / "current";
+    fs::remove(m_machine.InstallerFolder() / "MBStatisticsUpload.dll");
+    PutLibraryWithItsOwnDll({app}, {m_machine.InstallerFolder(), current});
+    m_machine.SetCurrentFolder(current);
+
+    InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
+    InstallerRun uninstall = m_machine.RunProgram(app / "Uninstall.exe", {"/S"});
+
+    EXPECT_EQ(install.exitStatus, 0);
+    ExpectLines(install.debugLines,
+                {kInit, kMarker, kInstallerMark, "1@@UploadStatistics@@", kNotExist, kMarker, AppFolder(),
+                 "2@@UploadStatistics@@", kNotExist},
+                installer);
+    EXPECT_EQ(uninstall.exitStatus, 0);
+    ExpectLines(uninstall.debugLines,
+                {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "3@@UploadStatistics@@", kNotExist},
+                app / "Uninstall.exe");
 }
 
 TEST_F(Installers, ReportFromOnInitAndUnOnInit)

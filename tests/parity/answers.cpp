@@ -145,24 +145,30 @@ const std::vector<Answer> kRegistryAnswers = {
 // without a path, the function uses a standard search strategy"; "If the
 // string specifies a module name without a path and the file name extension
 // is omitted, the function appends the default library extension ".DLL"
-// ... include a trailing point character (.)" (LoadLibraryW). A buffer too
+// ... include a trailing point character (.)" (LoadLibraryExW without flags,
+// as LoadLibraryW). With LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR "the lpFileName
+// parameter must specify a fully qualified path". A buffer too
 // small gets "the string truncated to nSize characters including the
 // terminating null character, the function returns nSize"
 // (GetModuleFileNameW); L is the full path's length.
 const std::vector<Answer> kLibraryAnswers = {
-    {"LoadLibraryW: a full path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryW: a relative path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryW: a bare name beside the executable", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryW: a bare name in the current folder", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryW: a bare name on the search path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryW: a bare name beside the executable and in the current folder",
+    {"LoadLibraryExW: a full path", "loaded, exports StatisticsUpload", nullptr},
+    {"LoadLibraryExW: a relative path", "loaded, exports StatisticsUpload", nullptr},
+    {"LoadLibraryExW: a bare name beside the executable", "loaded, exports StatisticsUpload", nullptr},
+    {"LoadLibraryExW: a bare name in the current folder", "loaded, exports StatisticsUpload", nullptr},
+    {"LoadLibraryExW: a bare name on the search path", "loaded, exports StatisticsUpload", nullptr},
+    {"LoadLibraryExW: a bare name beside the executable and in the current folder",
      "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryW: a bare name in the current folder and on the search path", "loaded, exports StatisticsUpload",
+    {"LoadLibraryExW: a bare name in the current folder and on the search path", "loaded, exports StatisticsUpload",
      nullptr},
-    {"LoadLibraryW: a bare name without an extension", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryW: a bare name with a trailing dot", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryW: a full path that names a folder", "null", nullptr},
-    {"LoadLibraryW: a bare name found nowhere", "null", nullptr},
+    {"LoadLibraryExW: a bare name without an extension", "loaded, exports StatisticsUpload", nullptr},
+    {"LoadLibraryExW: a bare name with a trailing dot", "loaded, exports StatisticsUpload", nullptr},
+    {"LoadLibraryExW: a full path that names a folder", "null", nullptr},
+    {"LoadLibraryExW: a bare name found nowhere", "null", nullptr},
+    {"LoadLibraryExW from the library's folder and the system folder: a full path",
+     "loaded, exports StatisticsUpload", nullptr},
+    {"LoadLibraryExW from the library's folder and the system folder: a bare name beside the executable",
+     "null, error 87", nullptr},
     {"GetProcAddress: a name the library does not export", "null", nullptr},
     {"GetModuleFileNameW: a buffer of MAX_PATH", R"(returns L, '{work}\bin\probe.exe')", nullptr},
     {"GetModuleFileNameW: a buffer of the length and its end", R"(returns L, '{work}\bin\probe.exe')", nullptr},

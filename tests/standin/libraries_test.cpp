@@ -31,9 +31,9 @@ std::string LoadedFrom(HMODULE module)
     return library->l_name;
 }
 
-TEST(LoadLibraryW, LoadsByWindowsPathAndFindsOnlyTheLibrarysOwnEntries)
+TEST(LoadLibraryExW, LoadsByWindowsPathAndFindsOnlyTheLibrarysOwnEntries)
 {
-    HMODULE library = LoadLibraryW(ToWindowsPath(UPLOAD_STANDIN_PATH).c_str());
+    HMODULE library = LoadLibraryExW(ToWindowsPath(UPLOAD_STANDIN_PATH).c_str(), nullptr, 0);
     ASSERT_NE(library, nullptr);
     EXPECT_NE(GetProcAddress(library, "StatisticsUpload"), nullptr);
     EXPECT_EQ(GetProcAddress(library, "StatisticsUpload@4"), nullptr);
@@ -41,14 +41,14 @@ TEST(LoadLibraryW, LoadsByWindowsPathAndFindsOnlyTheLibrarysOwnEntries)
     EXPECT_EQ(GetProcAddress(library, "malloc"), nullptr) << "an entry of a library it depends on";
 }
 
-TEST(LoadLibraryW, FailsOnFoldersMissingFilesAndOtherDrives)
+TEST(LoadLibraryExW, FailsOnFoldersMissingFilesAndOtherDrives)
 {
     TempDir folder;
     fs::copy_file(UPLOAD_STANDIN_PATH, folder.Path() / "upload.dll");
     const std::u16string at = ToWindowsPath(folder.Path());
     for (const std::u16string& name : {at, at + u"\\missing.dll", u"C" + at.substr(1) + u"\\upload.dll",
                                        std::u16string(u"quarvine-missing.dll"), std::u16string()})
-        EXPECT_EQ(LoadLibraryW(name.c_str()), nullptr) << std::string(name.begin(), name.end());
+        EXPECT_EQ(LoadLibraryExW(name.c_str(), nullptr, 0), nullptr) << std::string(name.begin(), name.end());
 }
 
 // The folders of the search order, each with its own copy of a library:
@@ -124,7 +124,8 @@ TEST_F(LibrarySearch, LooksWhereWindowsLooksInItsOrder)
     };
     for (const auto& c : cases) {
         const std::u16string name(c.name.begin(), c.name.end());
-        EXPECT_EQ(LoadedFrom(LoadLibraryW(name.c_str())), c.loaded.empty() ? "(none)" : c.loaded.string())
+        EXPECT_EQ(LoadedFrom(LoadLibraryExW(name.c_str(), nullptr, 0)),
+                  c.loaded.empty() ? "(none)" : c.loaded.string())
             << c.name;
     }
 }
@@ -135,15 +136,15 @@ TEST_F(LibrarySearch, ANameAlreadyLoadedIsTakenWithoutSearching)
     const fs::path first = Put(Other(), name);
     const fs::path second = Put(m_root.Path(), name);
     Put(Cwd(), name);
-    HMODULE loaded = LoadLibraryW(ToWindowsPath(first).c_str());
+    HMODULE loaded = LoadLibraryExW(ToWindowsPath(first).c_str(), nullptr, 0);
     ASSERT_EQ(LoadedFrom(loaded), first.string());
-    ASSERT_EQ(LoadedFrom(LoadLibraryW(ToWindowsPath(second).c_str())), second.string());
+    ASSERT_EQ(LoadedFrom(LoadLibraryExW(ToWindowsPath(second).c_str(), nullptr, 0)), second.string());
 
     std::u16string upper(name.begin(), name.end());
     for (char16_t& c : upper)
         c = c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
-    EXPECT_EQ(LoadLibraryW(upper.c_str()), loaded) << "the first of the copies loaded";
-    EXPECT_EQ(LoadedFrom(LoadLibraryW((u".\\" + upper).c_str())), (Cwd() / name).string())
+    EXPECT_EQ(LoadLibraryExW(upper.c_str(), nullptr, 0), loaded) << "the first of the copies loaded";
+    EXPECT_EQ(LoadedFrom(LoadLibraryExW((u".\\" + upper).c_str(), nullptr, 0)), (Cwd() / name).string())
         << "a relative path is searched for";
 }
 

@@ -10,39 +10,73 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct BindingCase {
     const char* name;
     bool libraryBesideInstaller;
     // Prepares the machine and gives the directory the script reloads from,
     // or nothing when the script does not reload.
-    std::function<std::string(const InstallerMachine&)> prepare;
+    std::function<std::string(InstallerMachine&)> prepare;
     const char* outcome;
 };
 
-std::string NoReload(const InstallerMachine&)
+std::string NoReload(InstallerMachine&)
 {
     return std::string();
+}
+
+// A folder or file in folder, named so that its Windows path is length
+// characters long, with end at the end of its name.
+fs::path Sized(const fs::path& folder, size_t length, const std::string& end = "")
+{
+    const size_t name = length - WindowsPath(folder).size() - 1;
+    return folder / (std::string(name - end.size(), 'x') + end);
 }
 
 const BindingCase kBindingCases[] = {
     {"beside the installer", true, NoReload, kSuccess},
     {"nothing beside the installer", false, NoReload, kNotExist},
     {"reload from a directory that has the library", false,
-     [](const InstallerMachine& m) {
+     [](InstallerMachine& m) {
          m.PutUploadLibrary(m.Root() / "upload");
          return WindowsPath(m.Root() / "upload");
      },
      kSuccess},
     {"reload whose load fails keeps the binding", true,
-     [](const InstallerMachine& m) { return WindowsPath(m.Root()); }, kSuccess},
+     [](InstallerMachine& m) { return WindowsPath(m.Root()); }, kSuccess},
     {"reload whose library lacks the entry clears the binding", true,
-     [](const InstallerMachine& m) {
+     [](InstallerMachine& m) {
          m.PutLibraryWithoutEntry(m.Root() / "other");
          return WindowsPath(m.Root() / "other");
      },
      kNotExist},
+    {"a loader that refuses the search flags still loads beside the installer", true,
+     [](InstallerMachine& m) {
+         m.SetEnvironment("QUARVINE_NO_SEARCH_FLAGS", "1");
+         return std::string();
+     },
+     kSuccess},
+    // The path cut to fit names the installer's own folder, which has room
+    // for the library's name.
+    {"an installer path of 260 characters loads nothing", false,
+     [](InstallerMachine& m) {
+         m.MoveInstaller(Sized(Sized(m.Root(), 200), 260, ".exe"));
+         m.PutUploadLibrary(m.InstallerFolder());
+         return std::string();
+     },
+     kNotExist},
+    // The path cut to fit ends inside a folder's name, and so names its parent.
+    {"an installer path past 260 characters loads nothing from a parent folder", false,
+     [](InstallerMachine& m) {
+         const fs::path parent = Sized(m.Root(), 200);
+         m.MoveInstaller(Sized(parent, 281) / "setup.exe");
+         m.PutUploadLibrary(parent);
+         return std::string();
+     },
+     kNotExist},
     {"reload from a directory that names a file keeps the binding", true,
-     [](const InstallerMachine& m) {
+     [](InstallerMachine& m) {
          m.PutLibraryWithoutEntry(m.Root() / "other");
          return WindowsPath(m.Root() / "other" / "MBStatisticsUpload.dll");
      },
@@ -59,8 +93,8 @@ TEST_P(FollowsTheLastLibraryThatLoaded, Row)
         machine.PutUploadLibrary(machine.InstallerFolder());
     const std::string directory = c.prepare(machine);
     std::vector<std::string> script = {"Quarvine::Init"};
-    std::vector<std::string> expected = {kInit, kMarker,
-                                         machine.InstallerPath()};
+    // The module writes the installer's path as far as its buffer holds it.
+    std::vector<std::string> expected = {kInit, kMarker, machine.InstallerPath().substr(0, 259)};
     if (!directory.empty()) {
         script.push_back("Quarvine::RefreshUploadStatistics \"" + directory + "\"");
         expected.insert(expected.end(), {kMarker, directory});

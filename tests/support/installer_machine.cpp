@@ -27,11 +27,20 @@ std::vector<std::string> ReadLines(const fs::path& path)
 }  // namespace
 
 InstallerMachine::InstallerMachine()
-    : m_environment(ThisTarget().NewMachine(Root())), m_appData(WindowsPath(RoamingFolder()))
+    : m_installer(Root() / "installer" / "setup.exe"),
+      m_environment(ThisTarget().NewMachine(Root())),
+      m_appData(WindowsPath(RoamingFolder()))
 {
     fs::create_directories(InstallerFolder());
     fs::create_directories(RoamingFolder());
-    fs::copy_file(ThisTarget().Host(), InstallerFolder() / "setup.exe");
+    fs::copy_file(ThisTarget().Host(), m_installer);
+}
+
+void InstallerMachine::MoveInstaller(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    fs::rename(m_installer, path);
+    m_installer = path;
 }
 
 InstallerMachine::~InstallerMachine()
@@ -111,7 +120,7 @@ InstallerRun InstallerMachine::RunScript(const std::string& text, const std::str
     arguments.insert(arguments.end(), {target.ArgumentPath(target.Module()), target.ArgumentPath(script),
                                        "QuarvineTestRegistry", name});
     ChildProcess installer;
-    target.LaunchHost(installer, InstallerFolder() / "setup.exe", arguments);
+    target.LaunchHost(installer, m_installer, arguments);
     return Start(installer);
 }
 

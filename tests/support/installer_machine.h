@@ -32,10 +32,12 @@ public:
     InstallerMachine& operator=(const InstallerMachine&) = delete;
 
     const std::filesystem::path& Root() const { return m_root.Path(); }
-    std::filesystem::path InstallerFolder() const { return Root() / "installer"; }
+    std::filesystem::path InstallerFolder() const { return m_installer.parent_path(); }
     std::filesystem::path RoamingFolder() const { return Root() / "roaming"; }
-    // The installer's path as the module's debugger line shows it.
-    std::string InstallerPath() const { return WindowsPath(InstallerFolder() / "setup.exe"); }
+    // The installer's full path in Windows form.
+    std::string InstallerPath() const { return WindowsPath(m_installer); }
+    // Moves the installer to path (Root() / "installer" / "setup.exe" until then).
+    void MoveInstaller(const std::filesystem::path& path);
     // The date a report made now carries.
     std::string Today() const;
     // Sets the installer's local clock to moment, "YYYY-MM-DD HH:MM", as it
@@ -76,6 +78,7 @@ private:
     InstallerRun Start(ChildProcess& installer) const;
 
     TempDir m_root;
+    std::filesystem::path m_installer;
     std::filesystem::path m_currentFolder;
     Environment m_environment;
     std::string m_appData;

@@ -1,4 +1,4 @@
-// LoadLibraryW, GetProcAddress and GetModuleFileNameW. The harness runs the
+// LoadLibraryExW, GetProcAddress and GetModuleFileNameW. The harness runs the
 // probe as bin\probe.exe in the work folder, the current folder, with
 // "onpath" on the search path, and puts two libraries about that tell
 // themselves apart by what they export: the upload library (A,
@@ -51,9 +51,19 @@ void LibraryRows()
         {"a bare name found nowhere", Widened("missing.dll")},
     };
     for (const LoadRow& row : loads)
-        Print(std::string("LoadLibraryW: ") + row.row, Identity(LoadLibraryW(row.name.c_str())));
+        Print(std::string("LoadLibraryExW: ") + row.row, Identity(LoadLibraryExW(row.name.c_str(), nullptr, 0)));
+    const LoadRow searchingTheLibrarysFolder[] = {
+        {"a full path", InWork("full.dll")},
+        {"a bare name beside the executable", Widened("beside.dll")},
+    };
+    for (const LoadRow& row : searchingTheLibrarysFolder) {
+        const HMODULE module = LoadLibraryExW(row.name.c_str(), nullptr,
+                                              LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+        Print(std::string("LoadLibraryExW from the library's folder and the system folder: ") + row.row,
+              Identity(module) + (module ? "" : ", error " + Number(GetLastError())));
+    }
 
-    const HMODULE library = LoadLibraryW(InWork("full.dll").c_str());
+    const HMODULE library = LoadLibraryExW(InWork("full.dll").c_str(), nullptr, 0);
     Print("GetProcAddress: a name the library does not export",
           library && GetProcAddress(library, "NoSuchEntry") ? "an address" : "null");
 
