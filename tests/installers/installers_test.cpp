@@ -165,48 +165,45 @@ TEST_F(Installers, EndThoughTheyStartWinesDesktopProcess)
 
 // A library's own DLL is found beside the library, wherever the library is
 // loaded from, and nowhere else: not in the installer's folder, not in the
-// current folder.
-TEST_F(Installers, LoadAnUploadLibraryWithTheDllsBesideIt)
+// current folder. The installer reports with what lies beside it, then from
+// $INSTDIR; its uninstaller, from a temporary copy, from $INSTDIR.
+class OwnDlls : public Installers {
+protected:
+    void RunAndExpect(const char* outcome)
+    {
+        const fs::path installer = Compile(QUARVINE_SCENARIOS "/OwnDlls.nsi", "OwnDlls.exe");
+        const fs::path uninstaller = App() / "Uninstall.exe";
+
+        InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
+        InstallerRun uninstall = m_machine.RunProgram(uninstaller, {"/S"});
+
+        EXPECT_EQ(install.exitStatus, 0);
+        ExpectLines(install.debugLines,
+                    {kInit, kMarker, kInstallerMark, "1@@UploadStatistics@@", outcome, kMarker, AppFolder(),
+                     "2@@UploadStatistics@@", outcome},
+                    installer);
+        EXPECT_EQ(uninstall.exitStatus, 0);
+        ExpectLines(uninstall.debugLines,
+                    {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "3@@UploadStatistics@@", outcome},
+                    uninstaller);
+    }
+
+    fs::path App() const { return m_machine.Root() / "app"; }
+};
+
+TEST_F(OwnDlls, LoadWithTheDllBesideTheLibrary)
 {
-    const fs::path installer = Compile(QUARVINE_SCENARIOS "/OwnDlls.nsi", "OwnDlls.exe");
-    const fs::path app = m_machine.Root() / "app";
-    PutLibraryWithItsOwnDll({m_machine.InstallerFolder(), app}, {m_machine.InstallerFolder(), app});
-
-    InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
-    InstallerRun uninstall = m_machine.RunProgram(app / "Uninstall.exe", {"/S"});
-
-    EXPECT_EQ(install.exitStatus, 0);
-    ExpectLines(install.debugLines,
-                {kInit, kMarker, kInstallerMark, "1@@UploadStatistics@@", kSuccess, kMarker, AppFolder(),
-                 "2@@UploadStatistics@@", kSuccess},
-                installer);
-    EXPECT_EQ(uninstall.exitStatus, 0);
-    ExpectLines(uninstall.debugLines,
-                {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "3@@UploadStatistics@@", kSuccess},
-                app / "Uninstall.exe");
+    PutLibraryWithItsOwnDll({m_machine.InstallerFolder(), App()}, {m_machine.InstallerFolder(), App()});
+    RunAndExpect(kSuccess);
 }
 
-TEST_F(Installers, LoadNoUploadLibraryWhoseDllLiesOnlyInTheInstallersOrCurrentFolder)
+TEST_F(OwnDlls, DoNotLoadWithTheDllOnlyInTheInstallersOrCurrentFolder)
 {
-    const fs::path installer = Compile(QUARVINE_SCENARIOS "/OwnDlls.nsi", "OwnDlls.exe");
-    const fs::path app = m_machine.Root() / "app";
     const fs::path current = m_machine.Root() / "current";
     fs::remove(m_machine.InstallerFolder() / "MBStatisticsUpload.dll");
-    PutLibraryWithItsOwnDll({app}, {m_machine.InstallerFolder(), current});
+    PutLibraryWithItsOwnDll({App()}, {m_machine.InstallerFolder(), current});
     m_machine.SetCurrentFolder(current);
-
-    InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
-    InstallerRun uninstall = m_machine.RunProgram(app / "Uninstall.exe", {"/S"});
-
-    EXPECT_EQ(install.exitStatus, 0);
-    ExpectLines(install.debugLines,
-                {kInit, kMarker, kInstallerMark, "1@@UploadStatistics@@", kNotExist, kMarker, AppFolder(),
-                 "2@@UploadStatistics@@", kNotExist},
-                installer);
-    EXPECT_EQ(uninstall.exitStatus, 0);
-    ExpectLines(uninstall.debugLines,
-                {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "3@@UploadStatistics@@", kNotExist},
-                app / "Uninstall.exe");
+    RunAndExpect(kNotExist);
 }
 
 TEST_F(Installers, ReportFromOnInitAndUnOnInit)
