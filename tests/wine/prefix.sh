@@ -4,9 +4,10 @@
 set -euo pipefail
 state=$1
 log=$state/wine.log
-set -a
-. "$state/environment"
-set +a
+# One NAME=VALUE a line, values as they are: not shell syntax.
+while IFS='=' read -r name value; do
+    export "$name=$value"
+done <"$state/environment"
 # Wine is slower by far in the guest.
 scale=1
 [ "$(cat "$state/route")" = system ] || scale=3
