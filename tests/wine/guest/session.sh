@@ -43,12 +43,15 @@ exec 3<>/dev/ttyS1
 # Raw: no echo of what the host sends, no line ends rewritten.
 stty raw -echo <&3
 echo ready >&3
-# run ID SECONDS JOB: the job is a bash script in the state; its output goes
-# to JOB.out beside it, all of it there before the answer.
+# run ID SECONDS JOB: the job is a bash script in the state, run as the user
+# who wrote it on the host; its output goes to JOB.out beside it, all of it
+# there before the answer.
 while read -r -t 1200 command id seconds job <&3; do
     case $command in
     run)
-        timeout --kill-after=10 "$seconds" bash "$job" </dev/null >"$job.out" 2>&1
+        owner=$(stat -c %u:%g "$job")
+        timeout --kill-after=10 "$seconds" setpriv --reuid="${owner%:*}" --regid="${owner#*:}" --clear-groups bash "$job" \
+            </dev/null >"$job.out" 2>&1
         status=$?
         if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
             echo "guest: ended after $seconds s: $(tail -n 1 "$job")" >>"$job.out"
