@@ -15,7 +15,7 @@
 # process of the run needs, STATE/version the Wine that answers.
 #
 # First it ends what an earlier run of this build left, then holds
-# STATE/lock for the run: the guest, or Wine's server, keeps it. They
+# STATE/lock for the run: the guest, or Wine's server, inherits it. They
 # outlive this script and get no output of ours, only files in STATE, or the
 # test run would wait on them for ever.
 # Usage: start.sh STATE
