@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Wine runs the 32-bit Quarvine.dll, so it comes with its 32-bit half; where
 # the kernel refuses 32-bit programs, it runs in an emulated guest, which
-# needs qemu and busybox (its initramfs) but none of qemu's recommendations.
+# needs qemu, busybox and kmod (its initramfs and the order of its modules)
+# but none of qemu's recommendations.
 set -euo pipefail
 
 packages=(
@@ -12,7 +13,7 @@ packages=(
     nsis clang libclang-rt-14-dev libbenchmark-dev
     wine wine32:i386
 )
-guest_packages=(qemu-system-x86 busybox-static)
+guest_packages=(qemu-system-x86 busybox-static kmod)
 
 missing() {
     for package in "$@"; do

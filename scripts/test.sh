@@ -12,13 +12,16 @@ scripts/install-deps.sh
 # The Windows build comes first: the native tests run it under Wine.
 for workflow in windows native native32 sanitize fuzz; do
     cmake --workflow --preset "$workflow"
-    if [ "$workflow" = native ]; then
-        # CTest shows what a test that passed printed only when asked: where the Windows tier ran.
-        wine=build/native/wine
-        if [ -f "$wine/unavailable" ]; then
-            echo "The Windows tier was skipped: $(cat "$wine/unavailable")"
-        else
-            echo "The Windows tier ran on route $(cat "$wine/route"): $(cat "$wine/version") $(cat "$wine/where")"
-        fi
-    fi
 done
+
+# The last line says whether the shipped DLL was proven: only the Windows
+# tier runs it, and only QUARVINE_WINE=off turns that off without failing.
+wine=build/native/wine
+if [ -f "$wine/route" ]; then
+    echo "The Windows tier ran on route $(cat "$wine/route"): $(cat "$wine/version") $(cat "$wine/where")"
+elif [ "${QUARVINE_WINE:-}" = off ]; then
+    echo "Quarvine.dll was not verified: the Windows tier is off (QUARVINE_WINE=off)"
+else
+    echo "Quarvine.dll was not verified: the Windows tier did not run: $(cat "$wine/unavailable" 2>/dev/null)" >&2
+    exit 1
+fi

@@ -161,8 +161,9 @@ std::vector<int> WineProcesses(const std::string& program)
 
 namespace {
 
-// Under Wine, a machine that cannot run it skips every case, with the
-// reason; a run with a failure ends with what Wine itself wrote.
+// Under Wine, a program that finds no Wine machine fails with the reason:
+// where none can run, tests/wine/run.sh skips the test and never starts it.
+// A run with a failure ends with what Wine itself wrote.
 class WineRun : public ::testing::Environment {
 public:
     void SetUp() override
@@ -171,7 +172,7 @@ public:
             return;
         const std::string reason = WineUnavailableReason();
         if (!reason.empty())
-            GTEST_SKIP() << "Wine tests skipped: " << reason;
+            FAIL() << "No Wine machine for this run: " << reason;
         std::cout << "Under " << RunningWineVersion() << " " << FirstLine(kState / "where") << std::endl;
     }
 

@@ -4,9 +4,10 @@
 set -euo pipefail
 state=$1
 log=$state/wine.log
-set -a
-. "$state/environment"
-set +a
+# One NAME=VALUE a line, values as they are: not shell syntax.
+while IFS='=' read -r name value; do
+    export "$name=$value"
+done <"$state/environment"
 # Wine is slower by far in the guest.
 scale=1
 [ "$(cat "$state/route")" = system ] || scale=3
@@ -18,6 +19,8 @@ quietly() {
 
 wine --version >"$state/version"
 mkdir -p "$WINEPREFIX"
-quietly 20 wineserver --persistent || { echo "Wine's server did not start" >&2; exit 1; }
+# The server waits 20 minutes for the next program, no longer: a run stopped
+# half-way leaves it running no longer than that.
+quietly 20 wineserver --persistent=1200 || { echo "Wine's server did not start" >&2; exit 1; }
 quietly 240 wineboot --init || { echo "wineboot --init did not make the prefix within $((240 * scale)) s" >&2; exit 1; }
 quietly 60 wine cmd /c exit 0 || { echo "Wine runs but cannot start a program in its new prefix" >&2; exit 1; }

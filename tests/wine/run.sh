@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a test program of the Windows tier on the route wine_start chose:
 # here, or in the guest. Each route bounds the program, and every program it
-# starts, by its own measure, and says what it ended. Where no route can
-# run, the program runs here and skips itself with the reason.
+# starts, by its own measure, says what it ended and ends the Wine processes
+# it left. Where wine_start found that no route can run, the program does
+# not run and the test skips with the reason (exit 77, CTest's
+# SKIP_RETURN_CODE).
 # Usage: run.sh STATE PROGRAM [ARGUMENT...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +15,10 @@ system)
     export QUARVINE_CHILD_SECONDS=120
     timeout --kill-after=10 300 "$@"
     status=$?
-    [ "$status" -ne 124 ] || echo "ended after 300 s: $*"
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        echo "ended after 300 s: $*"
+        "$here/end-wine.sh" "$(sed -n 's/^WINEPREFIX=//p' "$state/environment")" "$state/wine.log"
+    fi
     exit "$status" ;;
 guest)
     export QUARVINE_CHILD_SECONDS=180
@@ -21,6 +26,10 @@ guest)
     status=$?
     [ "$status" -eq 0 ] || "$here/guest/console-tail.sh" "$state"
     exit "$status" ;;
-*)
-    exec "$@" ;;
 esac
+if [ -f "$state/unavailable" ]; then
+    echo "Skipped: $(cat "$state/unavailable")"
+    exit 77
+fi
+echo "No Wine machine in $state: wine_start did not run, or failed"
+exit 1

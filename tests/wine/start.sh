@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Wine machine of one test run on the route QUARVINE_WINE names,
-# or writes to STATE/unavailable why no route can run here, so that the Wine
-# tests skip themselves with that reason:
+# and is the one place that decides whether the Windows tier can run:
 #   system  Wine on this machine, with its prefix in STATE/prefix;
 #   guest   Wine in an emulated guest on this machine's root, under Debian's
 #           own kernel, which runs 32-bit programs where this one does not;
@@ -9,21 +8,44 @@
 #   auto    (the default) system where this machine runs 32-bit Windows
 #           programs, guest elsewhere;
 #   off     no Wine tests.
-# STATE/route names the route and STATE/where says where Wine runs,
-# STATE/environment holds what every Wine process of the run needs,
-# STATE/version the Wine that answers.
+# Where no route can run (off, or Wine or qemu not installed), it writes why
+# to STATE/unavailable and the Wine tests skip; an unknown route, or one
+# forced where it cannot run, fails here. STATE/route names the route,
+# STATE/where says where Wine runs, STATE/environment holds what every Wine
+# process of the run needs, STATE/version the Wine that answers.
 #
-# Wine's server, the services its first start launches and the guest
-# outlive this script: they get no output of ours, only files in STATE, or
-# the test run would wait on them for ever.
+# First it ends what an earlier run of this build left, then holds
+# STATE/lock for the run: the guest, or Wine's server, inherits it. They
+# outlive this script and get no output of ours, only files in STATE, or the
+# test run would wait on them for ever.
+# Usage: start.sh STATE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-state=$1
-rm -rf "$state"
-mkdir -p "$state"
+mkdir -p "$1"
+state=$(realpath "$1")
 log=$state/wine.log
-: >"$log"
 started=$SECONDS
+
+# A process by its pid and start time, which a reused pid does not share.
+identity() {
+    echo "$1 $(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d ' ' -f 20)"
+}
+exec 9>>"$state/lock"
+if ! flock -n 9; then
+    read -r owner _ <"$state/owner" 2>/dev/null || owner=
+    if [ -n "$owner" ] && [ "$owner" != "$PPID" ] && [ "$(identity "$owner")" = "$(cat "$state/owner")" ]; then
+        echo "Another test run of this build (pid $owner) uses its Wine machine in $state" >&2
+        exit 1
+    fi
+fi
+ended=$("$here/stop.sh" "$state" 2>&1) || { echo "$ended" >&2; exit 1; }
+[ -z "$ended" ] || echo "An earlier run of this build left its Wine machine: $ended"
+# The leftovers that held the lock are gone within 10 s.
+flock -w 10 9 || { echo "$state/lock is still held, by a process stop.sh does not know" >&2; exit 1; }
+find "$state" -mindepth 1 -maxdepth 1 ! -name lock -exec rm -rf {} +
+identity "$PPID" >"$state/owner"
+echo "$ended" >"$state/ended"
+: >"$log"
 
 unavailable() {
     echo "$1" >"$state/unavailable"
@@ -35,17 +57,19 @@ failed() {
     echo "$1; Wine's log ($log) ends:" >&2
     tail -n 40 "$log" >&2
     "$here/guest/console-tail.sh" "$state" >&2
-    "$here/stop.sh" "$state"
+    "$here/stop.sh" "$state" >&2
     exit 1
 }
 
-command -v wine >/dev/null || unavailable "Wine is not installed (scripts/install-deps.sh installs it)"
 route=${QUARVINE_WINE:-auto}
 case $route in
 auto | system | guest) ;;
 off) unavailable "QUARVINE_WINE=off" ;;
-*) unavailable "QUARVINE_WINE=$route is none of auto, system, guest and off" ;;
+*)
+    echo "QUARVINE_WINE=$route is none of auto, system, guest and off" >&2
+    exit 1 ;;
 esac
+command -v wine >/dev/null || unavailable "Wine is not installed (scripts/install-deps.sh installs it)"
 
 # 32-bit programs through a registered emulator would run Wine here too, but
 # at minutes a process.
@@ -60,7 +84,8 @@ if [ "$route" != guest ]; then
     if [ -z "${why:-}" ]; then
         route=system
     elif [ "$route" = system ]; then
-        unavailable "QUARVINE_WINE=system, but $why"
+        echo "QUARVINE_WINE=system, but $why" >&2
+        exit 1
     else
         route=guest
     fi
@@ -69,15 +94,16 @@ fi
     unavailable "${why:-QUARVINE_WINE=guest}, and the emulated guest needs qemu-system-x86 (scripts/install-deps.sh installs it)"
 echo "$route" >"$state/route"
 
-# The prefix is quiet, 32-bit and asks for no Mono or Gecko. In the guest it
-# lives in memory: a prefix on the share makes every Windows process slower.
+# The prefix is quiet, 32-bit, asks for no Mono or Gecko and writes no menu
+# entries. In the guest it lives in memory: a prefix on the share makes
+# every Windows process slower.
 prefix=$state/prefix
 [ "$route" = system ] || prefix=/tmp/quarvine-wine/prefix
 cat >"$state/environment" <<VARIABLES
 WINEPREFIX=$prefix
 WINEARCH=win32
 WINEDEBUG=-all
-WINEDLLOVERRIDES=mscoree,mshtml=
+WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d
 VARIABLES
 
 if [ "$route" = system ]; then

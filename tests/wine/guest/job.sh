@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Runs a command in the guest of the test run, in this folder and with this
 # environment, and exits with its exit status; its output comes out here.
-# The guest ends the command after SECONDS.
+# The guest ends the command after SECONDS; a guest that has not answered a
+# minute later has stopped answering and is marked broken, so the jobs after
+# it fail at once.
 # Usage: job.sh STATE SECONDS COMMAND [ARGUMENT...]
 set -uo pipefail
+. "$(dirname "$0")/qemu.sh"
 state=$(realpath "$1")
 seconds=$2
 shift 2
 guest=$state/guest
-running() { kill -0 "$(cat "$guest/qemu.pid" 2>/dev/null)" 2>/dev/null; }
-if ! [ -p "$guest/control.in" ] || ! running; then
+if [ -f "$guest/broken" ]; then
+    echo "guest: not run, the guest broke earlier in this run: $(cat "$guest/broken")"
+    exit 1
+fi
+pid=$(recorded_guest "$state")
+if [ -z "$pid" ] || ! [ -f "$guest/ready" ]; then
     echo "guest: not running (wine_start starts it)"
     exit 1
 fi
@@ -23,23 +30,29 @@ job=$guest/job-$id
     printf '%q ' "$@"
     echo
 } >"$job"
-offset=$(stat -c %s "$guest/output.log")
-echo "run $id $seconds $job" >"$guest/control.in"
+# Opened read-write, the fifos never wait for the other side.
+exec 3<>"$guest/control.in" 4<>"$guest/control.out"
+echo "run $id $seconds $job" >&3
 
+# Answers to earlier jobs, which a timed-out test left, are passed over.
 status=
+line=
 deadline=$((SECONDS + seconds + 60))
-while [ -z "$status" ] && [ "$SECONDS" -lt "$deadline" ] && running; do
-    read -r -t 5 word answered code <"$guest/control.out" || continue
+while [ -z "$status" ] && [ "$SECONDS" -lt "$deadline" ] && is_guest_of "$pid" "$state"; do
+    # A line cut short by the timeout goes on at the next read.
+    IFS= read -r -t 5 part <&4 || { line+=$part; continue; }
+    read -r word answered code <<<"$line$part"
+    line=
     [ "$word $answered" = "done $id" ] && status=$code
 done
-tail -c +$((offset + 1)) "$guest/output.log"
-rm -f "$job"
-if [ -z "$status" ]; then
-    if running; then
-        echo "guest: no answer within $((seconds + 60)) s to: $*"
-    else
-        echo "guest: ended before it answered: $*"
-    fi
-    exit 1
+cat "$job.out" 2>/dev/null
+rm -f "$job" "$job.out"
+[ -z "$status" ] || exit "$status"
+if is_guest_of "$pid" "$state"; then
+    why="no answer within $((seconds + 60)) s to: $*"
+else
+    why="it ended before it answered: $*"
 fi
-exit "$status"
+echo "$why" >"$guest/broken"
+echo "guest: $why"
+exit 1

@@ -2,57 +2,90 @@
 # Prepares the emulated guest that runs the Windows tier where this
 # machine's kernel refuses 32-bit programs: the kernel of Debian's own
 # linux-image-amd64, which runs them, and an initramfs that mounts this
-# machine's root over 9p. Both are kept in a cache, so only the first run
-# fetches them, and a new init makes a new initramfs. Prints the cache folder.
+# machine's root over 9p. Both are kept in a cache folder named for all that
+# makes them (these scripts, the kernel and busybox versions), built beside
+# it and moved into place whole, and checked before each use. Prints the
+# cache folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-init=$(sha256sum "$here/init" | cut -c 1-12)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine/guest-$init
-if [ -s "$cache/vmlinuz" ] && [ -s "$cache/initrd.img" ]; then
+caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
+# depmod and modprobe, which an ordinary user's PATH may lack.
+PATH=$PATH:/usr/sbin:/sbin
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+
+# The package that linux-image-amd64 depends on is the current kernel. It is
+# unpacked, not installed: this machine's own kernel stays.
+choose() {
+    package=$(apt-cache depends linux-image-amd64 2>/dev/null |
+        sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n 1)
+    version=$(apt-cache policy "$package" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+    busybox=$(dpkg-query -W -f='${Version}' busybox-static)
+    key=$(cat "$here/prepare.sh" "$here/init" - <<<"$package $version busybox $busybox" | sha256sum | cut -c 1-16)
+    cache=$caches/guest-$key
+}
+choose
+if [ -z "$package" ] || [ -z "$version" ]; then
+    $sudo apt-get update -qq >&2
+    choose
+fi
+[ -n "$package" ] && [ -n "$version" ] || { echo "no kernel package behind linux-image-amd64" >&2; exit 1; }
+if (cd "$cache" 2>/dev/null && sha256sum --check --quiet sums >/dev/null 2>&1); then
     echo "$cache"
     exit 0
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The package that linux-image-amd64 depends on is the current kernel. It is
-# unpacked, not installed: this machine's own kernel stays.
-kernel_package() {
-    apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n 1
+mkdir -p "$caches"
+# What a preparation stopped an hour ago or more left half-made.
+find "$caches" -maxdepth 1 -name '.guest-*' -mmin +60 -exec rm -rf {} +
+work=$(mktemp -d "$caches/.guest-$key.XXXXXX")
+download=$(mktemp -d)
+trap 'rm -rf "$work" "$download"' EXIT
+# As root, apt downloads as its own user, who gets the folder.
+[ -n "$sudo" ] || chown _apt "$download"
+fetch() {
+    (cd "$download" && apt-get download -q "$package=$version" >/dev/null 2>&1)
 }
-package=$(kernel_package)
-if [ -z "$package" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
+if ! fetch; then
+    # Package lists that name a kernel the mirror no longer has.
     $sudo apt-get update -qq >&2
-    package=$(kernel_package)
+    choose
+    fetch || { echo "cannot download $package $version" >&2; exit 1; }
 fi
-[ -n "$package" ] || { echo "no kernel package behind linux-image-amd64" >&2; exit 1; }
-# apt's download sandbox user must be able to write there.
-chmod 777 "$work"
-(cd "$work" && apt-get download -q "$package" >/dev/null 2>&1) ||
-    { echo "cannot download $package" >&2; exit 1; }
-dpkg-deb -x "$work"/"$package"_*.deb "$work/kernel"
 release=${package#linux-image-}
-modules=$work/kernel/lib/modules/$release/kernel
+kernel=$work/kernel
+mkdir "$kernel"
+dpkg-deb --fsys-tarfile "$download"/*.deb | tar -x -C "$kernel" ./boot ./lib/modules
 
-# The initramfs: busybox, the modules that reach the 9p share, in the order
-# they depend on one another (this machine has no depmod to work it out),
-# and the guest's first process.
+# The initramfs: busybox, the modules that reach the 9p share in the order
+# the kernel's own modules.dep gives, made here by its depmod, and the
+# guest's first process.
 root=$work/initramfs
 mkdir -p "$root/bin" "$root/modules" "$root/proc" "$root/root"
 cp /bin/busybox "$root/bin/busybox"
-for module in drivers/virtio/virtio_ring drivers/virtio/virtio drivers/virtio/virtio_pci_modern_dev \
-    drivers/virtio/virtio_pci_legacy_dev drivers/virtio/virtio_pci fs/netfs/netfs fs/fscache/fscache \
-    net/9p/9pnet net/9p/9pnet_virtio fs/9p/9p; do
-    cp "$modules/$module.ko" "$root/modules/"
-    basename "$module" >>"$root/modules/order"
-done
+depmod -b "$kernel" "$release"
+modprobe -d "$kernel" -S "$release" -a --show-depends 9p 9pnet_virtio virtio_pci |
+    awk '$1 == "insmod" && !seen[$2]++ { print $2 }' >"$work/modules"
+while read -r module; do
+    name=$(basename "$module")
+    name=${name%%.ko*}
+    case $module in
+    *.xz) xz -dc "$module" ;;
+    *) cat "$module" ;;
+    esac >"$root/modules/$name.ko"
+    echo "$name" >>"$root/modules/order"
+done <"$work/modules"
 cp "$here/init" "$root/init"
 chmod 755 "$root/init"
 
-mkdir -p "$cache"
-(cd "$root" && find . | busybox cpio -o -H newc 2>/dev/null) | gzip -1 >"$cache/initrd.img"
-cp "$work/kernel/boot/vmlinuz-$release" "$cache/vmlinuz"
-echo "$release" >"$cache/release"
+folder=$work/guest
+mkdir "$folder"
+(cd "$root" && find . | busybox cpio -o -H newc 2>/dev/null) | gzip -1 >"$folder/initrd.img"
+cp "$kernel/boot/vmlinuz-$release" "$folder/vmlinuz"
+echo "$release" >"$folder/release"
+(cd "$folder" && sha256sum vmlinuz initrd.img release >sums)
+# A folder that failed its check is replaced whole; one that another run
+# has just put there is as good.
+rm -rf "$cache"
+mv -T "$folder" "$cache" 2>/dev/null || (cd "$cache" && sha256sum --check --quiet sums >/dev/null)
 echo "$cache"

@@ -1,47 +1,68 @@
 #!/bin/bash
-# The guest's process 1, on this machine's root: gives the guest kernel file
-# systems of its own and /tmp in memory, then runs the jobs the host sends
-# on the second serial port, one at a time, with their output on the third,
-# until the host says "off".
-mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
+# The guest's process 1, on this machine's root, which it sees read-only:
+# gives the guest kernel file systems of its own, /tmp in memory and the
+# build's Wine state (quarvine_state, the second share) writable, then runs
+# the jobs the host sends on ttyS1, one at a time, until the host says "off"
+# or sends nothing for 20 minutes.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# Power goes off through busybox's own system call, never through a file
+# that could be the host's.
+off() {
+    [ -z "${1:-}" ] || echo "guest: $1"
+    sync
+    /bin/busybox poweroff -f
+    # Process 1 must not end before the power does.
+    sleep 60
+}
+mounted() {
+    mount "$@" || off "cannot mount ${*: -1}"
+}
+mounted -t proc proc /proc
+mounted -t sysfs sys /sys
+mounted -t devtmpfs dev /dev
 mkdir -p /dev/pts /dev/shm
-mount -t devpts devpts /dev/pts
-mount -t tmpfs tmpfs /dev/shm
-mount -t tmpfs tmpfs /run
-# Wine's server socket, its prefix and the tests' files stay off the share.
-# A project that lives under /tmp is put back in the new one.
-project=$(cd "$(dirname "$0")/../../.." && pwd)
+mounted -t devpts devpts /dev/pts
+mounted -t tmpfs tmpfs /dev/shm
+mounted -t tmpfs tmpfs /run
+# Wine's server socket, its prefix and the tests' files stay in memory. A
+# project that lives under /tmp is put back in the new one.
+project=$(cd "$here/../../.." && pwd)
 mkdir -p /run/host-tmp
-mount --bind /tmp /run/host-tmp
-mount -t tmpfs tmpfs /tmp
+mounted --bind /tmp /run/host-tmp
+mounted -t tmpfs tmpfs /tmp
 case $project in /tmp/*)
     mkdir -p "$project"
-    mount --bind "/run/host-tmp/${project#/tmp/}" "$project" ;;
+    mounted --bind "/run/host-tmp/${project#/tmp/}" "$project" ;;
 esac
+state=$quarvine_state
+mkdir -p "$state" 2>/dev/null
+mounted -t 9p -o trans=virtio,version=9p2000.L,msize=524288 state "$state"
 
-exec 3<>/dev/ttyS1 4>/dev/ttyS2
+exec 3<>/dev/ttyS1
 # Raw: no echo of what the host sends, no line ends rewritten.
 stty raw -echo <&3
-stty raw -echo <&4
 echo ready >&3
-# run ID SECONDS JOB: the job is a bash script on the shared root. Its output
-# goes through a pipe, so that no program takes it for a terminal.
-while read -r command id seconds job <&3; do
+# run ID SECONDS JOB: the job is a bash script in the state, run as the user
+# who wrote it on the host; its output goes to JOB.out beside it, all of it
+# there before the answer.
+while read -r -t 1200 command id seconds job <&3; do
     case $command in
     run)
-        timeout --kill-after=10 "$seconds" bash "$job" </dev/null 2>&1 | cat >&4
-        status=${PIPESTATUS[0]}
-        [ "$status" -ne 124 ] || echo "guest: ended after $seconds s: $(tail -n 1 "$job")" >&4
-        # What the job wrote to the share reaches the host before the answer.
+        owner=$(stat -c %u:%g "$job")
+        timeout --kill-after=10 "$seconds" setpriv --reuid="${owner%:*}" --regid="${owner#*:}" --clear-groups bash "$job" \
+            </dev/null >"$job.out" 2>&1
+        status=$?
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+            echo "guest: ended after $seconds s: $(tail -n 1 "$job")" >>"$job.out"
+            # What it started in Wine goes with it; the next job starts a new server.
+            prefix=$(sed -n 's/^WINEPREFIX=//p' "$state/environment")
+            "$here/../end-wine.sh" "$prefix" "$state/wine.log" >>"$job.out" 2>&1
+        fi
         sync
         echo "done $id $status" >&3 ;;
     off)
-        break ;;
+        off ;;
     esac
 done
-sync
-echo o >/proc/sysrq-trigger
-# Process 1 must not end before the power does.
-sleep 60
+off "no job for 20 minutes: the run that started the guest is gone"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the two Wine tests in FOLDER (its CTestTestfile.cmake is made by the
+# build): the one that fails after the old skip line must fail, the one with
+# no route must skip.
+# Usage: skip.sh FOLDER
+set -uo pipefail
+folder=$1
+rm -rf "$folder/system" "$folder/off"
+mkdir -p "$folder/system" "$folder/off"
+echo system >"$folder/system/route"
+echo "QUARVINE_WINE=off" >"$folder/off/unavailable"
+output=$(ctest --test-dir "$folder" --output-on-failure 2>&1)
+echo "$output"
+grep -Eq "failed_after_skip_line .*\*\*\*Failed" <<<"$output" ||
+    { echo "FAILED: a test that failed after the old skip line did not count as failed"; exit 1; }
+grep -Eq "no_route .*\*\*\*Skipped" <<<"$output" ||
+    { echo "FAILED: a test with no route did not skip"; exit 1; }
