@@ -12,7 +12,7 @@ dist=$(realpath "${2:-dist}")
 wine --version >/dev/null 2>&1 || exit 3
 
 machine=$(mktemp -d /tmp/quarvine-wine-example-XXXXXX)
-export WINEPREFIX=$machine/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEPREFIX=$machine/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$machine"' EXIT
 windows() { echo "Z:${1//\//\\}"; }
 

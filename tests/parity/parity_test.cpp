@@ -114,17 +114,17 @@ const ProbeRun& Probe()
     return run;
 }
 
-void SkipWithoutProbe()
+// A row that cannot run has not shown its answer: it fails.
+void RequireProbe()
 {
     if (!fs::exists(ThisTarget().Probe()))
-        GTEST_SKIP() << "Wine tests skipped: no " << ThisTarget().Probe()
-                     << " in the Windows build (build the windows preset again)";
+        FAIL() << "no " << ThisTarget().Probe() << " in the Windows build (build the windows preset again)";
 }
 
 // Each row is a test of its own, naming both answers.
 class Row : public ::testing::TestWithParam<Answer> {
 protected:
-    void SetUp() override { SkipWithoutProbe(); }
+    void SetUp() override { RequireProbe(); }
 };
 
 TEST_P(Row, AnswersAsWindowsDoes)
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(MemoryAndClock, Row, ::testing::ValuesIn(kMemoryAndCloc
 
 TEST(Parity, TheProbeRanToItsEndAndPrintedOnlyKnownRowsOnce)
 {
-    SkipWithoutProbe();
+    ASSERT_NO_FATAL_FAILURE(RequireProbe());
     EXPECT_EQ(Probe().exitStatus, 0) << Probe().errors;
     EXPECT_TRUE(Probe().repeated.empty()) << "printed twice: " << ::testing::PrintToString(Probe().repeated);
     std::map<std::string, bool> known;
