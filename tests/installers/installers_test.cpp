@@ -38,7 +38,9 @@ protected:
     }
 
     static fs::path UserDataFolder() { return WineRoamingFolder() / "Vestrel"; }
-    std::string AppFolder() const { return WindowsPath(m_machine.Root() / "app"); }
+    // Where the installers install: $INSTDIR.
+    fs::path App() const { return m_machine.Root() / "app"; }
+    std::string AppFolder() const { return WindowsPath(App()); }
 
     // Compiles script into the installer's folder; the installer's path.
     fs::path Compile(const fs::path& script, const std::string& outFile) const
@@ -117,7 +119,7 @@ TEST_F(Installers, TheExampleInstallsAndUninstalls)
     EXPECT_NE(record.find("Year=" + std::to_string(today.tm_year)), std::string::npos) << record;
     EXPECT_NE(record.find("UseTime=0"), std::string::npos) << record;
 
-    const fs::path uninstaller = m_machine.Root() / "app" / "Uninstall.exe";
+    const fs::path uninstaller = App() / "Uninstall.exe";
     InstallerRun uninstall = m_machine.RunProgram(uninstaller, {"/S"});
 
     EXPECT_EQ(uninstall.exitStatus, 0);
@@ -187,8 +189,6 @@ protected:
                     {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "3@@UploadStatistics@@", outcome},
                     uninstaller);
     }
-
-    fs::path App() const { return m_machine.Root() / "app"; }
 };
 
 TEST_F(OwnDlls, LoadWithTheDllBesideTheLibrary)
@@ -211,7 +211,7 @@ TEST_F(Installers, ReportFromOnInitAndUnOnInit)
     const fs::path installer = Compile(QUARVINE_SCENARIOS "/OnInit.nsi", "OnInit.exe");
 
     InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
-    const fs::path uninstaller = m_machine.Root() / "app" / "Uninstall.exe";
+    const fs::path uninstaller = App() / "Uninstall.exe";
     InstallerRun uninstall = m_machine.RunProgram(uninstaller, {"/S"});
 
     EXPECT_EQ(install.exitStatus, 0);
