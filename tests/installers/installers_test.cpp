@@ -147,22 +147,23 @@ TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
                                                        Report("1", "2.0.0.9", "", "0", "")}));
 }
 
-// Wine starts its desktop process from the first program that needs it, and
-// that process never exits: the installer still ends, with its lines.
-TEST_F(Installers, EndThoughTheyStartWinesDesktopProcess)
+// A program of the system's own that the installer starts and that never
+// exits, as Wine's desktop process does where Wine starts it: the installer
+// still ends, with its lines, and leaves it running.
+TEST_F(Installers, EndThoughTheyLeaveASystemProgramRunning)
 {
-    for (int desktop : WineProcesses("explorer.exe"))
-        kill(desktop, SIGKILL);
-    for (int wait = 0; wait < 100 && !WineProcesses("explorer.exe").empty(); ++wait)
-        usleep(100 * 1000);
-    ASSERT_TRUE(WineProcesses("explorer.exe").empty()) << "Wine's desktop process is still running";
-    const fs::path installer = Compile(QUARVINE_SCENARIOS "/Versions.nsi", "Versions.exe");
+    fs::copy_file(WindowsBuildFile("tests/installers/linger/linger.exe"), WineWindowsFolder() / "linger.exe",
+                  fs::copy_options::overwrite_existing);
+    const fs::path installer = Compile(QUARVINE_SCENARIOS "/Lingers.nsi", "Lingers.exe");
 
     InstallerRun run = m_machine.RunProgram(installer, {"/S"});
 
-    EXPECT_FALSE(WineProcesses("explorer.exe").empty()) << "the installer did not start Wine's desktop process";
+    const std::vector<int> lingering = WineProcesses("linger.exe");
+    for (int process : lingering)
+        kill(process, SIGKILL);
+    EXPECT_FALSE(lingering.empty()) << "the installer's program of the system's own is not running";
     EXPECT_EQ(run.exitStatus, 0);
-    ExpectLines(run.debugLines, kVersionsLines, installer);
+    ExpectLines(run.debugLines, {kInit, kMarker, kInstallerMark, "1@@UploadStatistics@@", kSuccess}, installer);
 }
 
 // A library's own DLL is found beside the library, wherever the library is

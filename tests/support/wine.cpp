@@ -27,6 +27,13 @@ std::string FirstLine(const fs::path& path)
     return line;
 }
 
+fs::path Prefix()
+{
+    std::map<std::string, std::string> environment;
+    AddWineEnvironment(environment);
+    return environment["WINEPREFIX"];
+}
+
 }  // namespace
 
 bool OnWine()
@@ -126,16 +133,17 @@ std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lin
 fs::path WineRoamingFolder()
 {
     const passwd* user = getpwuid(getuid());
-    std::map<std::string, std::string> environment;
-    AddWineEnvironment(environment);
-    return fs::path(environment["WINEPREFIX"]) / "drive_c/users" / (user ? user->pw_name : "") / "AppData/Roaming";
+    return Prefix() / "drive_c/users" / (user ? user->pw_name : "") / "AppData/Roaming";
+}
+
+fs::path WineWindowsFolder()
+{
+    return Prefix() / "drive_c/windows";
 }
 
 std::vector<int> WineProcesses(const std::string& program)
 {
-    std::map<std::string, std::string> environment;
-    AddWineEnvironment(environment);
-    const std::string prefix = "WINEPREFIX=" + environment["WINEPREFIX"];
+    const std::string prefix = "WINEPREFIX=" + Prefix().string();
     auto lower = [](std::string text) {
         for (char& c : text)
             c = static_cast<char>(tolower(static_cast<unsigned char>(c)));

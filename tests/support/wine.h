@@ -40,6 +40,9 @@ std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lin
 // The roaming application-data folder of Windows programs in the prefix.
 std::filesystem::path WineRoamingFolder();
 
-// The processes of the prefix whose command line names program (such as
-// Wine's desktop process, explorer.exe), by their Linux process ids.
+// The prefix's Windows folder, C:\windows.
+std::filesystem::path WineWindowsFolder();
+
+// The processes of the prefix whose command line names program, by their
+// Linux process ids.
 std::vector<int> WineProcesses(const std::string& program);
