@@ -12,7 +12,11 @@ dist=$(realpath "${2:-dist}")
 wine --version >/dev/null 2>&1 || exit 3
 
 machine=$(mktemp -d /tmp/quarvine-wine-example-XXXXXX)
-export WINEPREFIX=$machine/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine links the user's Desktop and Documents into the prefix: to a home of
+# the machine's own, not the user's.
+export HOME=$machine/home WINEPREFIX=$machine/prefix WINEARCH=win32 WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+mkdir "$HOME"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$machine"' EXIT
 windows() { echo "Z:${1//\//\\}"; }
 

@@ -18,7 +18,7 @@ quietly() {
 }
 
 wine --version >"$state/version"
-mkdir -p "$WINEPREFIX"
+mkdir -p "$WINEPREFIX" "$HOME"
 # The server waits 20 minutes for the next program, no longer: a run stopped
 # half-way leaves it running no longer than that.
 quietly 20 wineserver --persistent=1200 || { echo "Wine's server did not start" >&2; exit 1; }

@@ -95,12 +95,15 @@ fi
 echo "$route" >"$state/route"
 
 # The prefix is quiet, 32-bit, asks for no Mono or Gecko and writes no menu
-# entries. In the guest it lives in memory: a prefix on the share makes
-# every Windows process slower.
+# entries. Wine's home is a folder beside it: Wine links the user's
+# Desktop and Documents to the home folder and writes its menus and caches
+# there, and a test writes nothing into the user's. In the guest both live
+# in memory: a prefix on the share makes every Windows process slower.
 prefix=$state/prefix
 [ "$route" = system ] || prefix=/tmp/quarvine-wine/prefix
 cat >"$state/environment" <<VARIABLES
 WINEPREFIX=$prefix
+HOME=$(dirname "$prefix")/home
 WINEARCH=win32
 WINEDEBUG=-all
 WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d

@@ -18,52 +18,96 @@ mkfifo "$guest/control.in" "$guest/control.out"
 
 # Under software emulation, -cpu max kills every 32-bit Wine process at its
 # first set_thread_area; the plain qemu64 model runs them, under KVM too.
-# Where /dev/kvm is offered but does not work, qemu falls back to software.
-accel=(-accel tcg,thread=multi)
-[ ! -e /dev/kvm ] || accel=(-accel kvm "${accel[@]}")
+# KVM is tried where /dev/kvm is offered (QUARVINE_KVM=on tries it anyway,
+# off never does), but an offered /dev/kvm may open and then never run the
+# guest: one that shows no sign of booting within 20 s, when under KVM the
+# kernel prints within a second, is ended and booted again in software.
+kvm=${QUARVINE_KVM:-auto}
+case $kvm in
+auto) [ -e /dev/kvm ] && kvm=on || kvm=off ;;
+on | off) ;;
+*) echo "guest: QUARVINE_KVM=$kvm is none of auto, on and off" >&2; exit 1 ;;
+esac
+kvm_bound=20
 
-# Kernel: its messages on the first serial port, power-off rather than a
-# hang should the session end early, and the session's parameters, which
-# the guest's init receives as environment variables. Shares: this
-# machine's root, read-only, with files of its several file systems kept
-# apart (multidevs=remap), and the build's Wine state, the one folder the
-# guest writes; both work as an ordinary user (security_model=none).
-# Serial ports: ttyS0 the console, ttyS1 the jobs and their answers (a pair
-# of fifos); a job's output is a file of its own in the state.
-setsid qemu-system-x86_64 -M q35 "${accel[@]}" -cpu qemu64 -smp 2 -m 6G \
-    -display none -monitor none -no-reboot -nic none \
-    -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
-    -append "console=ttyS0 quiet panic=-1 quarvine_session=$here/session.sh quarvine_state=$state" \
-    -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
-    -device virtio-9p-pci,fsdev=root,mount_tag=host0 \
-    -fsdev local,id=state,path="$state",security_model=none \
-    -device virtio-9p-pci,fsdev=state,mount_tag=state \
-    -serial "file:$guest/console.log" -serial "pipe:$guest/control" \
-    </dev/null >"$guest/qemu.log" 2>&1 &
-pid=$!
-echo "$pid" >"$guest/qemu.pid"
+# Kernel: all its messages on the first serial port, the first sign that
+# the guest boots, power-off rather than a hang should the session end
+# early, and the session's parameters, which the guest's init receives as
+# environment variables. Shares: this machine's root, read-only, with files
+# of its several file systems kept apart (multidevs=remap), and the build's
+# Wine state, the one folder the guest writes; both work as an ordinary user
+# (security_model=none). Serial ports: ttyS0 the console, ttyS1 the jobs and
+# their answers (a pair of fifos); a job's output is a file of its own in
+# the state. Sets pid.
+launch() {
+    : >"$guest/console.log"
+    setsid qemu-system-x86_64 -M q35 -accel "$1" -cpu qemu64 -smp 2 -m 6G \
+        -display none -monitor none -no-reboot -nic none \
+        -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
+        -append "console=ttyS0 panic=-1 quarvine_session=$here/session.sh quarvine_state=$state" \
+        -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
+        -device virtio-9p-pci,fsdev=root,mount_tag=host0 \
+        -fsdev local,id=state,path="$state",security_model=none \
+        -device virtio-9p-pci,fsdev=state,mount_tag=state \
+        -serial "file:$guest/console.log" -serial "pipe:$guest/control" \
+        </dev/null >>"$guest/qemu.log" 2>&1 &
+    pid=$!
+    echo "$pid" >"$guest/qemu.pid"
+}
+
+# Whether the qemu started here still runs. It is this script's child, so
+# its pid names it, exec'd yet or not, until this script reaps it: a
+# process's command line, read right after the start, may still be the
+# shell's.
+running() {
+    local status
+    status=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d ' ' -f 1)
+    [ -n "$status" ] && [ "$status" != Z ]
+}
+
+: >"$guest/qemu.log"
+emulation="software emulation"
+if [ "$kvm" = on ]; then
+    launch kvm
+    deadline=$((SECONDS + kvm_bound))
+    while [ "$SECONDS" -lt "$deadline" ] && running && [ ! -s "$guest/console.log" ]; do
+        sleep 0.2
+    done
+    if [ -s "$guest/console.log" ]; then
+        emulation=kvm
+    else
+        if running; then
+            why="the guest showed no sign of booting within $kvm_bound s"
+            kill -KILL "$pid"
+        else
+            why="qemu ended: $(grep -v '^qemu-system-x86_64: warning' "$guest/qemu.log" | tail -n 1 || true)"
+        fi
+        wait "$pid" 2>/dev/null || true
+        emulation="software emulation; KVM was left: $why"
+        echo "guest: $emulation" >>"$guest/qemu.log"
+    fi
+fi
+[ "$emulation" = kvm ] || launch tcg,thread=multi
 
 # Opened read-write, the fifo never waits for qemu to open it. The boot ends
 # within 180 s, or as soon as qemu does.
 exec 4<>"$guest/control.out"
 line=
 deadline=$((SECONDS + 180))
-while [ "$SECONDS" -lt "$deadline" ] && is_guest_of "$pid" "$state"; do
+while [ "$SECONDS" -lt "$deadline" ] && running; do
     IFS= read -r -t 1 part <&4 || { line+=$part; continue; }
     line+=$part
     if [ "$line" = ready ]; then
-        emulation="software emulation"
-        [ "${accel[1]}" != kvm ] || grep -q "falling back" "$guest/qemu.log" || emulation=kvm
         echo "$emulation" >"$guest/emulation"
         touch "$guest/ready"
         exit 0
     fi
     line=
 done
-if is_guest_of "$pid" "$state"; then
-    echo "guest: not ready within 180 s; qemu's own output:" >&2
+if running; then
+    echo "guest: not ready within 180 s ($emulation); qemu's own output:" >&2
 else
-    echo "guest: qemu ended before the guest was ready; its own output:" >&2
+    echo "guest: qemu ended before the guest was ready ($emulation); its own output:" >&2
 fi
 tail -n 20 "$guest/qemu.log" >&2
 exit 1

@@ -1,39 +1,65 @@
 #!/usr/bin/env bash
-# Stops a wine_start of the build's Wine state while its guest boots, as a
-# killed test run would, and records the guest it left for one-guest.sh;
-# the real wine_start after it must end that guest before it boots its own.
+# Stops a wine_start of the build's Wine state mid-way, as a killed test run
+# would: while its guest boots, or, on this machine, while wineboot makes the
+# prefix. Records what it left for interrupted-ended.sh; the real wine_start
+# after it must end that before it starts its own.
 # Usage: interrupted.sh BUILD_STATE RECORD
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../guest/qemu.sh"
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/guest/qemu.sh"
+. "$here/prefix-processes.sh"
 state=$1
 record=$2
 rm -rf "$record"
 mkdir -p "$record"
-# In a session of its own, so that it and all it started but the guest end
-# together, as under a killed CTest.
-setsid "$here/../start.sh" "$state" >"$record/start.log" 2>&1 &
+
+# What the stopped wine_start would leave once it is mid-way: the guest's
+# pid, or the pids of the prefix's Wine processes while wineboot runs.
+mid_way() {
+    case $(cat "$state/route" 2>/dev/null) in
+    guest) recorded_guest "$state" ;;
+    system)
+        local processes
+        processes=$(prefix_processes "$state/prefix")
+        for pid in $processes; do
+            if grep -qa wineboot "/proc/$pid/cmdline" 2>/dev/null; then
+                echo $processes
+                return
+            fi
+        done ;;
+    esac
+}
+
+# In a session of its own, so that it and all it started but the guest or
+# Wine's server end together, as under a killed CTest.
+setsid "$here/start.sh" "$state" >"$record/start.log" 2>&1 &
 start=$!
-# The guest's pid is recorded within 60 s, once the kernel and initramfs
-# are ready; wine_start may end before that where it runs no guest.
-for _ in $(seq 60); do
-    [ -z "$(recorded_guest "$state")" ] && kill -0 "$start" 2>/dev/null || break
-    sleep 1
+# Mid-way within 60 s, once the kernel and initramfs are ready; wine_start
+# may end before that where no route can run.
+left=
+for _ in $(seq 300); do
+    left=$(mid_way)
+    [ -z "$left" ] && kill -0 "$start" 2>/dev/null || break
+    sleep 0.2
 done
-pid=$(recorded_guest "$state")
-if [ -z "$pid" ]; then
+if [ -z "$left" ]; then
     kill -KILL -- -"$start" 2>/dev/null
     cat "$record/start.log"
-    [ "$(cat "$state/route" 2>/dev/null)" = guest ] || { echo "Skipped: the tier does not run in the guest here"; exit 77; }
-    echo "FAILED: wine_start recorded no guest within 60 s"
+    [ -f "$state/unavailable" ] && { echo "Skipped: $(cat "$state/unavailable")"; exit 77; }
+    echo "FAILED: wine_start was not seen mid-way within 60 s"
     exit 1
 fi
-# Mid-boot.
-sleep 5
+# A guest is stopped mid-boot; wineboot at once, as it may end soon here.
+[ "$(cat "$state/route")" = system ] || sleep 5
 kill -KILL -- -"$start"
 sleep 1
 cat "$record/start.log"
-is_guest_of "$pid" "$state" || { echo "FAILED: the guest did not outlive its wine_start"; exit 1; }
-[ ! -f "$state/guest/ready" ] || { echo "FAILED: the guest was ready before its wine_start was stopped"; exit 1; }
-echo "$pid" >"$record/leftover"
-echo "wine_start stopped; its guest (qemu pid $pid) runs on"
+[ "$(cat "$state/route")" = system ] || [ ! -f "$state/guest/ready" ] ||
+    { echo "FAILED: the guest was ready before its wine_start was stopped"; exit 1; }
+outlived=
+for pid in $left; do
+    [ -d "/proc/$pid" ] && outlived+="$pid "
+done
+[ -n "$outlived" ] || { echo "FAILED: nothing of the stopped wine_start outlived it"; exit 1; }
+echo "$outlived" >"$record/leftover"
+echo "wine_start stopped on route $(cat "$state/route"); left running: pids $outlived"

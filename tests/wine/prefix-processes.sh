@@ -1,0 +1,19 @@
+# The Wine processes of a prefix, for the scripts that source this file.
+# They are found by the prefix in their environment, which Wine hands to
+# every process it starts, its server included.
+
+# The pids of the processes of PREFIX but the caller, a subshell of it and
+# their ancestors, which may have been started with the prefix set.
+prefix_processes() {
+    local ours=" " pid=$BASHPID environ
+    while [ "${pid:-0}" -gt 1 ]; do
+        ours+="$pid "
+        pid=$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+    done
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        [[ $ours == *" $pid "* ]] && continue
+        grep -qzxF "WINEPREFIX=$1" "$environ" 2>/dev/null && echo "$pid"
+    done
+}
