@@ -17,4 +17,4 @@ set_target_properties(Quarvine PROPERTIES PREFIX "" OUTPUT_NAME Quarvine LINKER_
 target_link_options(Quarvine PRIVATE
     -nostartfiles -nodefaultlibs -s -Wl,-e,_DllStartup@12 -Wl,--gc-sections
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--enable-stdcall-fixup)
-target_link_libraries(Quarvine PRIVATE quarvine_common quarvine_module kernel32 user32 advapi32 shlwapi msvcrt gcc)
+target_link_libraries(Quarvine PRIVATE quarvine_common quarvine_module kernel32 user32 advapi32 shlwapi gcc)

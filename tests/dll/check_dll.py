@@ -21,21 +21,17 @@ EXPORTS = {
 # A new import fails the test until it is added here and the oldest Windows
 # named in the command reference has been reviewed.
 NT_3_1 = "Windows NT 3.1"
-NT_4_0 = "Windows NT 4.0"
 WINDOWS_2000 = "Windows 2000"
-NT_VERSIONS = {NT_3_1: (3, 1), NT_4_0: (4, 0), WINDOWS_2000: (5, 0)}
+NT_VERSIONS = {NT_3_1: (3, 1), WINDOWS_2000: (5, 0)}
 IMPORTS = {
     "advapi32.dll": {"RegCloseKey": NT_3_1, "RegOpenKeyExW": NT_3_1, "RegQueryValueExW": NT_3_1},
     "kernel32.dll": {
         name: NT_3_1 for name in (
             "CreateDirectoryW", "ExpandEnvironmentStringsW", "GetFileAttributesW", "GetLastError",
-            "GetModuleFileNameW", "GetPrivateProfileIntW", "GetProcAddress", "GetProcessHeap", "GlobalAlloc",
+            "GetLocalTime", "GetModuleFileNameW", "GetPrivateProfileIntW", "GetProcAddress", "GetProcessHeap", "GlobalAlloc",
             "GlobalFree", "HeapAlloc", "HeapFree", "LoadLibraryExW", "OutputDebugStringW", "WritePrivateProfileStringW",
             "lstrcpyW", "lstrcpynW", "lstrlenW")
     },
-    # The system's msvcrt.dll: _itow since its first version, the 64-bit
-    # time functions since the copy of Windows 2000.
-    "msvcrt.dll": {"_itow": NT_4_0, "_localtime64": WINDOWS_2000, "_time64": WINDOWS_2000},
     # shlwapi.dll 4.71, part of Windows since Windows 2000.
     "shlwapi.dll": {"PathAppendW": WINDOWS_2000, "PathRemoveFileSpecW": WINDOWS_2000},
     "user32.dll": {"wsprintfW": NT_3_1},
