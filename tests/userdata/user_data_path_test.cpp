@@ -94,6 +94,7 @@ TEST_F(UserDataPathTest, AnEmptyAppDataNamesAFolderAtTheTopOfTheDrive)
     Text expanded;
     ExpandEnvironment(TEXT("%appdata%\\Vestrel\\"), expanded);
     EXPECT_EQ(std::u16string(expanded.Get()), u"\\Vestrel\\");
+    expanded.Clear();
 }
 
 // Each text names an existing folder from the current folder, the undefined
@@ -177,6 +178,7 @@ TEST(ExpandEnvironment, LeavesWhatItCannotExpand)
         Text expanded;
         ExpandEnvironment(c.text.c_str(), expanded);
         EXPECT_EQ(std::u16string(expanded.Get()), c.expected);
+        expanded.Clear();
     }
     unsetenv("QUARVINE_ROAMING");
 }
