@@ -10,6 +10,8 @@
 #include "userdata/user_data_path.h"
 #include "userdata/user_data_store.h"
 
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -85,6 +87,19 @@ TEST_F(UserDataPathTest, AFoundPathStaysWhenItsFoldersGo)
         EnsureUserDataPath();
         EXPECT_EQ(std::u16string(g_userDataPath.Get()), DataFilePath());
         EXPECT_EQ(Tree(), Names{"roaming/"});
+    });
+}
+
+// The module's one release at unload; the folders and the file stay.
+TEST_F(UserDataPathTest, UnloadingTheModuleReleasesThePath)
+{
+    Make({"roaming/"});
+    InFreshProcess([&] {
+        EnsureUserDataPath();
+        ASSERT_EQ(std::u16string(g_userDataPath.Get()), DataFilePath());
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+        EXPECT_TRUE(g_userDataPath.IsEmpty());
+        EXPECT_EQ(Tree(), (Names{"roaming/", "roaming/Vestrel/", "roaming/Vestrel/userdata/"}));
     });
 }
 
