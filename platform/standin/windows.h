@@ -73,8 +73,6 @@ typedef struct _SYSTEMTIME {
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 
-#define HEAP_ZERO_MEMORY 0x00000008
-
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define FILE_ATTRIBUTE_READONLY 0x00000001
 #define FILE_ATTRIBUTE_HIDDEN 0x00000002
@@ -103,9 +101,6 @@ extern "C" {
 // Memory and strings
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
-HANDLE WINAPI GetProcessHeap();
-LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
-BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 int WINAPI lstrlenW(LPCWSTR text);
 LPWSTR WINAPI lstrcpyW(LPWSTR destination, LPCWSTR source);
 LPWSTR WINAPI lstrcpynW(LPWSTR destination, LPCWSTR source, int maxLength);

@@ -246,7 +246,7 @@ const std::vector<Answer> kPathAndStringAnswers = {
 };
 
 // "If the function succeeds, the return value is NULL" (GlobalFree); GPTR
-// and HEAP_ZERO_MEMORY zero the block. GetLocalTime fills a SYSTEMTIME:
+// zeroes the block. GetLocalTime fills a SYSTEMTIME:
 // wYear 1601 to 30827, wMonth 1 to 12 (1 is January), wDayOfWeek 0 to 6 (0
 // is Sunday), wDay 1 to 31, wHour 0 to 23, wMinute and wSecond 0 to 59,
 // wMilliseconds 0 to 999.
@@ -255,8 +255,6 @@ const std::vector<Answer> kMemoryAndClockAnswers = {
     {"GlobalFree: a GPTR block", "returns null", nullptr},
     {"GlobalAlloc: GMEM_FIXED", "a block that takes a write", nullptr},
     {"GlobalFree: a GMEM_FIXED block", "returns null", nullptr},
-    {"HeapAlloc: HEAP_ZERO_MEMORY", "a block of zero bytes", nullptr},
-    {"HeapFree: a block", "TRUE", nullptr},
     {"GetLocalTime: the date", "a year after 2020, a month 1 to 12, a day of that month", nullptr},
     {"GetLocalTime: the weekday", "the weekday of its date", nullptr},
     {"GetLocalTime: the time of day", "hours 0 to 23, minutes and seconds 0 to 59, milliseconds 0 to 999", nullptr},

@@ -1,4 +1,4 @@
-// GlobalAlloc, GlobalFree, HeapAlloc, HeapFree and GetLocalTime. The
+// GlobalAlloc, GlobalFree and GetLocalTime. The
 // clock is the machine's, so the rows check what holds at any moment.
 #include "tests/parity/probe/probe.h"
 
@@ -52,10 +52,6 @@ void MemoryAndClockRows()
         static_cast<BYTE*>(fixed)[kBlock - 1] = 1;
     Print("GlobalAlloc: GMEM_FIXED", fixed ? "a block that takes a write" : "null");
     Print("GlobalFree: a GMEM_FIXED block", fixed && !GlobalFree(fixed) ? "returns null" : "does not return null");
-
-    void* heap = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kBlock);
-    Print("HeapAlloc: HEAP_ZERO_MEMORY", Zeroed(heap));
-    Print("HeapFree: a block", heap ? Truth(HeapFree(GetProcessHeap(), 0, heap)) : "no block");
 
     SYSTEMTIME now;
     GetLocalTime(&now);
