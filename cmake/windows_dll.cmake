@@ -1,8 +1,9 @@
 # Quarvine.dll: small, self-contained, importing only Windows' own libraries.
 # Its code is built for size:
 # - no unwind tables and no compiler name (-fno-ident) in the read-only data;
-# - no -fdata-sections: data that starts as zeros then goes to .bss, which
-#   takes no room in the file;
+# - no -ffunction-sections or -fdata-sections: each function would start on
+#   4 bytes, and data that starts as zeros would stay out of .bss, which
+#   takes no room in the file; the module has no function to leave out;
 # - arguments pushed, not stored (-mno-accumulate-outgoing-args), without a
 #   frame pointer, and the stack kept at the 4-byte alignment Windows gives;
 # - strings aligned as the ABI asks, not to 32 bytes (-malign-data=abi);
@@ -28,7 +29,7 @@ quarvine_warnings(Quarvine)
 set_target_properties(Quarvine PROPERTIES PREFIX "" OUTPUT_NAME Quarvine LINKER_LANGUAGE C
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/plugin/Quarvine.ld)
 target_link_options(Quarvine PRIVATE
-    -nostartfiles -nodefaultlibs -s -Wl,-e,_DllMain@12 -Wl,--gc-sections
+    -nostartfiles -nodefaultlibs -s -Wl,-e,_DllMain@12
     -Wl,-T,${PROJECT_SOURCE_DIR}/plugin/Quarvine.ld
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--enable-stdcall-fixup)
 target_link_libraries(Quarvine PRIVATE quarvine_common quarvine_module kernel32 user32 advapi32 shlwapi)
