@@ -1,4 +1,6 @@
 // A process-wide object on the process heap, or none when no memory can be had.
+// The module takes all its memory from GlobalAlloc, which the installer's
+// stack entries need anyway: one allocator to import rather than two.
 #pragma once
 
 #include <new>
@@ -8,6 +10,6 @@
 template <class T>
 T* NewHeapObject()
 {
-    void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(T));
+    void* memory = GlobalAlloc(GPTR, sizeof(T));
     return memory ? new (memory) T() : nullptr;
 }

@@ -4,5 +4,5 @@ void IntToText(int value, WCHAR (&buffer)[kNumberTextSize])
 {
     for (WCHAR& c : buffer)
         c = 0;
-    _itow(value, buffer, 10);
+    wsprintfW(buffer, TEXT("%d"), value);
 }

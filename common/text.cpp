@@ -4,11 +4,6 @@ namespace {
 const int kMaxLength = 0x3FFFFFFF;
 }
 
-Text::~Text()
-{
-    Clear();
-}
-
 void Text::Assign(LPCWSTR text)
 {
     m_length = 0;
@@ -22,8 +17,7 @@ void Text::Append(LPCWSTR text)
     int added = lstrlenW(text);
     LPWSTR joined = nullptr;
     if (added <= kMaxLength - m_length)
-        joined = static_cast<LPWSTR>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
-                                               (static_cast<SIZE_T>(m_length) + added + 1) * sizeof(WCHAR)));
+        joined = static_cast<LPWSTR>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(m_length) + added + 1) * sizeof(WCHAR)));
     if (!joined) {
         Clear();
         return;
@@ -40,7 +34,7 @@ void Text::Append(LPCWSTR text)
 void Text::Clear()
 {
     if (m_buffer)
-        HeapFree(GetProcessHeap(), 0, m_buffer);
+        GlobalFree(m_buffer);
     m_buffer = nullptr;
     m_length = 0;
 }

@@ -1,5 +1,8 @@
-// An owned, growable UTF-16 text. It never throws: when memory runs out
-// the text becomes empty, which every caller already treats as "unknown".
+// A growable UTF-16 text. It never throws: when memory runs out the text
+// becomes empty, which every caller already treats as "unknown". It has no
+// destructor: the module's texts live as long as the process, and the DLL
+// has no C runtime to run the destructors of globals; Clear() gives the
+// memory back.
 #pragma once
 
 #include "platform/platform.h"
@@ -7,7 +10,6 @@
 class Text {
 public:
     constexpr Text() : m_buffer(nullptr), m_length(0) {}
-    ~Text();
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
 

@@ -4,8 +4,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <shlwapi.h>
-#include <stdlib.h>
-#include <time.h>
 #else
 #include "platform/standin/windows.h"
 #endif

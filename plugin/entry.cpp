@@ -1,13 +1,16 @@
 #include "plugin/host.h"
+#include "userdata/user_data_path.h"
 
 HMODULE g_moduleHandle = nullptr;
 int g_stringSize = 0;
 StackEntry** g_stackTop = nullptr;
 LPWSTR g_variables = nullptr;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID)
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     g_moduleHandle = instance;
+    if (reason == DLL_PROCESS_DETACH)
+        g_userDataPath.Clear();
     return TRUE;
 }
 

@@ -8,15 +8,14 @@ namespace {
 const int kDateTextSize = 32;
 const WCHAR kVersionKey[] = TEXT("Software\\Marrowby Network\\Vestrel");
 
-// Today's local date as YYYY-MM-DD; empty when the clock has no calendar date.
+// Today's local date as YYYY-MM-DD.
 void FormatToday(WCHAR (&date)[kDateTextSize])
 {
     for (WCHAR& c : date)
         c = 0;
-    __time64_t now = _time64(nullptr);
-    const struct tm* today = _localtime64(&now);
-    if (today)
-        wsprintfW(date, TEXT("%04d-%02d-%02d"), today->tm_year + 1900, today->tm_mon + 1, today->tm_mday);
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    wsprintfW(date, TEXT("%04d-%02d-%02d"), today.wYear, today.wMonth, today.wDay);
 }
 
 // The installed version, or empty. The buffer keeps one character past the

@@ -37,8 +37,7 @@ void ExpandEnvironment(LPCWSTR text, Text& expanded)
     DWORD needed = ExpandEnvironmentStringsW(text, nullptr, 0);
     if (needed == 0 || needed > 0x3FFFFFFF)
         return;
-    LPWSTR buffer = static_cast<LPWSTR>(
-        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<SIZE_T>(needed) + 2) * sizeof(WCHAR)));
+    LPWSTR buffer = static_cast<LPWSTR>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(needed) + 2) * sizeof(WCHAR)));
     if (!buffer)
         return;
     // The environment may grow between the two calls; a count past the first
@@ -48,7 +47,7 @@ void ExpandEnvironment(LPCWSTR text, Text& expanded)
         buffer[written] = 0;
         expanded.Assign(buffer);
     }
-    HeapFree(GetProcessHeap(), 0, buffer);
+    GlobalFree(buffer);
 }
 
 void EnsureUserDataPath()

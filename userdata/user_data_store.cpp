@@ -56,21 +56,20 @@ bool UserDataStore::RefreshUserId()
 
 bool UserDataStore::CheckNewDay()
 {
-    __time64_t now = _time64(nullptr);
-    const struct tm* today = _localtime64(&now);
+    SYSTEMTIME today;
+    GetLocalTime(&today);
     bool userChanged = RefreshUserId();
     if ((day == 0 && month == 0 && year == 0) || userChanged) {
         day = ReadInt(TEXT("Day"));
         month = ReadInt(TEXT("Month"));
         year = ReadInt(TEXT("Year"));
     }
+    // The file keeps the C runtime's calendar fields, which the picture
+    // application reads: month 0 to 11, years since 1900.
     bool written = false;
-    // Without a calendar date there is nothing to compare with: leave the record.
-    if (today) {
-        written |= UpdateDateKey(day, today->tm_mday, TEXT("Day"));
-        written |= UpdateDateKey(month, today->tm_mon, TEXT("Month"));
-        written |= UpdateDateKey(year, today->tm_year, TEXT("Year"));
-    }
+    written |= UpdateDateKey(day, today.wDay, TEXT("Day"));
+    written |= UpdateDateKey(month, today.wMonth - 1, TEXT("Month"));
+    written |= UpdateDateKey(year, today.wYear - 1900, TEXT("Year"));
     if (userChanged)
         ReadCounters();
     return written;

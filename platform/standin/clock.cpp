@@ -1,7 +1,7 @@
-// The runtime's clock and local calendar time. When QUARVINE_CLOCK holds a
-// decimal count of seconds since 1970, that is "now": the tests set the date so.
+// The local clock. When QUARVINE_CLOCK holds a decimal count of seconds
+// since 1970, that is "now": the tests set the date so. TZ sets the zone.
 #define _FILE_OFFSET_BITS 64
-#define _TIME_BITS 64  // 32-bit builds, too, convert dates past 2038
+#define _TIME_BITS 64  // 32-bit builds, too, read dates past 2038
 
 #include <errno.h>
 #include <stdlib.h>
@@ -11,10 +11,11 @@
 
 namespace {
 
-// The last second that Windows' _localtime64 converts: 3000-12-31 23:59:59 UTC.
-const __time64_t kLastConvertible = 32535215999LL;
+// The years a Windows clock can show.
+const int kFirstYear = 1601;
+const int kLastYear = 30827;
 
-bool ClockFromEnvironment(__time64_t& now)
+bool ClockFromEnvironment(time_t& now)
 {
     const char* text = getenv("QUARVINE_CLOCK");
     if (!text || !*text)
@@ -24,34 +25,41 @@ bool ClockFromEnvironment(__time64_t& now)
     long long seconds = strtoll(text, &end, 10);
     if (*end || errno)
         return false;
-    now = seconds;
+    now = static_cast<time_t>(seconds);
     return true;
+}
+
+bool LocalCalendar(time_t seconds, struct tm& local)
+{
+    // localtime_r need not look at TZ again; a test may have just changed it.
+    tzset();
+    return localtime_r(&seconds, &local) && local.tm_year + 1900 >= kFirstYear && local.tm_year + 1900 <= kLastYear;
 }
 
 }  // namespace
 
 extern "C" {
 
-__time64_t __cdecl _time64(__time64_t* result)
+// A set time that no Windows clock can show counts as none.
+void WINAPI GetLocalTime(LPSYSTEMTIME time)
 {
-    __time64_t now;
-    if (!ClockFromEnvironment(now))
-        now = time(nullptr);
-    if (result)
-        *result = now;
-    return now;
-}
-
-// Null for a time that Windows cannot convert either: before 1970 or past the year 3000.
-struct tm* __cdecl _localtime64(const __time64_t* time)
-{
-    static struct tm calendar;
-    if (!time || *time < 0 || *time > kLastConvertible)
-        return nullptr;
-    time_t seconds = static_cast<time_t>(*time);
-    // localtime_r need not look at TZ again; a test may have just changed it.
-    tzset();
-    return localtime_r(&seconds, &calendar);
+    time_t set;
+    struct tm local;
+    long milliseconds = 0;
+    if (!ClockFromEnvironment(set) || !LocalCalendar(set, local)) {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        LocalCalendar(now.tv_sec, local);
+        milliseconds = now.tv_nsec / 1000000;
+    }
+    time->wYear = static_cast<WORD>(local.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    time->wDay = static_cast<WORD>(local.tm_mday);
+    time->wHour = static_cast<WORD>(local.tm_hour);
+    time->wMinute = static_cast<WORD>(local.tm_min);
+    time->wSecond = static_cast<WORD>(local.tm_sec);
+    time->wMilliseconds = static_cast<WORD>(milliseconds);
 }
 
 }

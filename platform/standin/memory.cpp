@@ -1,7 +1,6 @@
-// Global and heap memory over malloc. Blocks are zeroed only when asked, and
-// each carries at its end the family that made it, so that a block freed by
-// the wrong call stops the process with a message where Windows would
-// corrupt its heap. A movable block's handle lies in memory that cannot be
+// Global memory over malloc. Blocks are zeroed only when asked, and each
+// carries at its end a tag of GlobalAlloc, so that freeing any other block
+// stops the process with a message where Windows would corrupt its heap. A movable block's handle lies in memory that cannot be
 // touched, so using it as an address faults.
 #include <malloc.h>
 #include <stdlib.h>
@@ -15,7 +14,6 @@
 namespace {
 
 const uint32_t kGlobal = 0x424F4C47;  // "GLOB"
-const uint32_t kHeap = 0x50414548;    // "HEAP"
 const unsigned char kUnset = 0xCD;    // what a block not zeroed holds
 const size_t kHandles = 4096;
 
@@ -139,38 +137,11 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL memory)
         Release(g_handleBlocks[slot]);
         g_handleBlocks[slot] = nullptr;
     } else if (memory) {
-        if (FamilyOf(memory) == kHeap)
-            Fail("GlobalFree: a block from HeapAlloc\n");
         if (FamilyOf(memory) != kGlobal)
             Fail("GlobalFree: not a block from GlobalAlloc\n");
         Release(memory);
     }
     return nullptr;
-}
-
-HANDLE WINAPI GetProcessHeap()
-{
-    static int heap;
-    return &heap;
-}
-
-LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
-{
-    return heap == GetProcessHeap() ? Allocate(bytes, flags & HEAP_ZERO_MEMORY, kHeap) : nullptr;
-}
-
-BOOL WINAPI HeapFree(HANDLE heap, DWORD, LPVOID memory)
-{
-    if (heap != GetProcessHeap())
-        Fail("HeapFree: not a heap of this process\n");
-    if (!memory)
-        return TRUE;
-    if (HandleSlot(memory) >= 0 || FamilyOf(memory) == kGlobal)
-        Fail("HeapFree: a block from GlobalAlloc\n");
-    if (FamilyOf(memory) != kHeap)
-        Fail("HeapFree: not a block from HeapAlloc\n");
-    Release(memory);
-    return TRUE;
 }
 
 }

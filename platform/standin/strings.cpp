@@ -131,23 +131,4 @@ int __cdecl wsprintfW(LPWSTR buffer, LPCWSTR format, ...)
     return out.length;
 }
 
-WCHAR* __cdecl _itow(int value, WCHAR* buffer, int radix)
-{
-    unsigned int magnitude = value < 0 && radix == 10 ? 0u - static_cast<unsigned int>(value) : value;
-    WCHAR reversed[33];
-    int count = 0;
-    do {
-        unsigned int digit = magnitude % radix;
-        reversed[count++] = static_cast<WCHAR>(digit < 10 ? '0' + digit : 'a' + digit - 10);
-        magnitude /= radix;
-    } while (magnitude);
-    WCHAR* at = buffer;
-    if (value < 0 && radix == 10)
-        *at++ = '-';
-    while (count)
-        *at++ = reversed[--count];
-    *at = 0;
-    return buffer;
-}
-
 }

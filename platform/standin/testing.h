@@ -2,5 +2,5 @@
 // to misbehave.
 #pragma once
 
-// The next count global or heap allocations fail.
+// The next count allocations fail.
 void FailNextAllocations(int count);

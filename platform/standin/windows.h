@@ -4,7 +4,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <time.h>
 
 #ifdef __i386__
 #define WINAPI __attribute__((stdcall))
@@ -23,6 +22,7 @@ typedef int32_t LONG;
 typedef uint32_t DWORD;
 typedef DWORD* LPDWORD;
 typedef uint8_t BYTE;
+typedef uint16_t WORD;
 typedef BYTE* LPBYTE;
 typedef char16_t WCHAR;
 typedef WCHAR* LPWSTR;
@@ -44,7 +44,17 @@ typedef DWORD REGSAM;
 typedef LONG LSTATUS;
 typedef INT_PTR (WINAPI* FARPROC)();
 typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
-typedef int64_t __time64_t;
+
+typedef struct _SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+} SYSTEMTIME, *LPSYSTEMTIME;
 
 #define TRUE 1
 #define FALSE 0
@@ -62,8 +72,6 @@ typedef int64_t __time64_t;
 #define GMEM_ZEROINIT 0x0040
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
-
-#define HEAP_ZERO_MEMORY 0x00000008
 
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define FILE_ATTRIBUTE_READONLY 0x00000001
@@ -93,14 +101,10 @@ extern "C" {
 // Memory and strings
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
-HANDLE WINAPI GetProcessHeap();
-LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
-BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 int WINAPI lstrlenW(LPCWSTR text);
 LPWSTR WINAPI lstrcpyW(LPWSTR destination, LPCWSTR source);
 LPWSTR WINAPI lstrcpynW(LPWSTR destination, LPCWSTR source, int maxLength);
 int __cdecl wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
-WCHAR* __cdecl _itow(int value, WCHAR* buffer, int radix);
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR bytes, int size,
                                LPCSTR defaultChar, LPBOOL usedDefault);
 
@@ -134,7 +138,6 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 DWORD WINAPI GetLastError();
 
 // Clock
-__time64_t __cdecl _time64(__time64_t* result);
-struct tm* __cdecl _localtime64(const __time64_t* time);
+void WINAPI GetLocalTime(LPSYSTEMTIME time);
 
 }

@@ -20,6 +20,7 @@ TEST(Text, StartsEmptyAndGrowsByAppending)
     EXPECT_EQ(text.Length(), 39);
     text.Assign(TEXT(""));
     EXPECT_TRUE(text.IsEmpty());
+    text.Clear();
 }
 
 TEST(Text, TakesItsOwnTextAsArgument)
@@ -30,6 +31,7 @@ TEST(Text, TakesItsOwnTextAsArgument)
     EXPECT_EQ(std::u16string(text.Get()), u"abcabc");
     text.Assign(text.Get() + 3);
     EXPECT_EQ(std::u16string(text.Get()), u"abc");
+    text.Clear();
 }
 
 TEST(Text, BecomesEmptyWhenMemoryRunsOut)
@@ -42,6 +44,7 @@ TEST(Text, BecomesEmptyWhenMemoryRunsOut)
     EXPECT_EQ(std::u16string(text.Get()), u"");
     text.Append(TEXT("again"));
     EXPECT_EQ(std::u16string(text.Get()), u"again");
+    text.Clear();
 }
 
 }  // namespace

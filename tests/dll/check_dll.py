@@ -21,27 +21,27 @@ EXPORTS = {
 # A new import fails the test until it is added here and the oldest Windows
 # named in the command reference has been reviewed.
 NT_3_1 = "Windows NT 3.1"
-NT_4_0 = "Windows NT 4.0"
 WINDOWS_2000 = "Windows 2000"
-NT_VERSIONS = {NT_3_1: (3, 1), NT_4_0: (4, 0), WINDOWS_2000: (5, 0)}
+NT_VERSIONS = {NT_3_1: (3, 1), WINDOWS_2000: (5, 0)}
 IMPORTS = {
     "advapi32.dll": {"RegCloseKey": NT_3_1, "RegOpenKeyExW": NT_3_1, "RegQueryValueExW": NT_3_1},
     "kernel32.dll": {
         name: NT_3_1 for name in (
-            "CreateDirectoryW", "ExpandEnvironmentStringsW", "GetFileAttributesW", "GetLastError",
-            "GetModuleFileNameW", "GetPrivateProfileIntW", "GetProcAddress", "GetProcessHeap", "GlobalAlloc",
-            "GlobalFree", "HeapAlloc", "HeapFree", "LoadLibraryExW", "OutputDebugStringW", "WritePrivateProfileStringW",
-            "lstrcpyW", "lstrcpynW", "lstrlenW")
+            "CreateDirectoryW", "ExpandEnvironmentStringsW", "GetFileAttributesW", "GetLastError", "GetLocalTime",
+            "GetModuleFileNameW", "GetPrivateProfileIntW", "GetProcAddress", "GlobalAlloc", "GlobalFree",
+            "LoadLibraryExW", "OutputDebugStringW", "WritePrivateProfileStringW", "lstrcpyW", "lstrcpynW", "lstrlenW")
     },
-    # The system's msvcrt.dll: _itow since its first version, the 64-bit
-    # time functions since the copy of Windows 2000.
-    "msvcrt.dll": {"_itow": NT_4_0, "_localtime64": WINDOWS_2000, "_time64": WINDOWS_2000},
     # shlwapi.dll 4.71, part of Windows since Windows 2000.
     "shlwapi.dll": {"PathAppendW": WINDOWS_2000, "PathRemoveFileSpecW": WINDOWS_2000},
     "user32.dll": {"wsprintfW": NT_3_1},
 }
 
-SIZE_BUDGET = 16 * 1024
+# Windows' own libraries, and no C runtime.
+LIBRARIES = {"advapi32.dll", "kernel32.dll", "shlwapi.dll", "user32.dll"}
+# What the file's properties show; no InternalName, which would repeat the product name.
+VERSION_STRINGS = {"CompanyName", "FileDescription", "FileVersion", "OriginalFilename", "ProductName", "ProductVersion"}
+
+SIZE_BUDGET = 8 * 1024
 IMAGE_FILE_DLL = 0x2000
 IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
 IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100
@@ -72,22 +72,22 @@ def imported_functions(headers):
 
 
 def sections(image):
-    """(name, virtual address, raw offset, characteristics) of each section."""
+    """(name, virtual address, raw offset, raw size, characteristics) of each section."""
     pe = struct.unpack_from("<I", image, 0x3C)[0]
     count, = struct.unpack_from("<H", image, pe + 6)
     optional_size, = struct.unpack_from("<H", image, pe + 20)
     table = pe + 24 + optional_size
     found = []
     for i in range(count):
-        name, _, address, _, raw = struct.unpack_from("<8sIIII", image, table + 40 * i)
+        name, _, address, raw_size, raw = struct.unpack_from("<8sIIII", image, table + 40 * i)
         characteristics, = struct.unpack_from("<I", image, table + 40 * i + 36)
-        found.append((name.rstrip(b"\0").decode(), address, raw, characteristics))
+        found.append((name.rstrip(b"\0").decode(), address, raw, raw_size, characteristics))
     return found
 
 
 def version_resource(image):
     """The bytes of the first version resource, found through the resource directory."""
-    _, address, raw, _ = next(s for s in sections(image) if s[0] == ".rsrc")
+    _, address, raw, _, _ = next(s for s in sections(image) if s[0] == ".rsrc")
 
     def entries(directory):
         named, numbered = struct.unpack_from("<HH", image, raw + directory + 12)
@@ -142,8 +142,10 @@ class BuiltDll(unittest.TestCase):
         self.assertEqual(export_names(self.headers), EXPORTS)
 
     def test_imports_exactly_the_reviewed_windows_functions(self):
+        imports = imported_functions(self.headers)
+        self.assertEqual(set(imports), LIBRARIES)
         expected = {library: set(functions) for library, functions in IMPORTS.items()}
-        self.assertEqual(imported_functions(self.headers), expected)
+        self.assertEqual(imports, expected)
 
     def test_the_reference_names_the_oldest_windows_the_imports_allow(self):
         oldest = oldest_windows()
@@ -163,7 +165,12 @@ class BuiltDll(unittest.TestCase):
         both = IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE
         found = sections(self.image)
         self.assertTrue(found)
-        self.assertEqual([name for name, _, _, flags in found if flags & both == both], [])
+        self.assertEqual([name for name, _, _, _, flags in found if flags & both == both], [])
+
+    def test_the_modules_data_starts_as_zeros_outside_the_file(self):
+        raw_sizes = {name: size for name, _, _, size, _ in sections(self.image)}
+        self.assertNotIn(".data", raw_sizes)
+        self.assertEqual(raw_sizes.get(".bss"), 0)
 
     def test_carries_the_project_version(self):
         key, fixed, children = version_block(version_resource(self.image))
@@ -174,8 +181,14 @@ class BuiltDll(unittest.TestCase):
         self.assertEqual((file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF), numbers)
         self.assertEqual((product_ms >> 16, product_ms & 0xFFFF, product_ls >> 16, product_ls & 0xFFFF), numbers)
 
-        string_table = next(c for c in children if c[0] == "StringFileInfo")[2][0][2]
+        # Windows finds the strings through the translation, language and code page.
+        table_key, _, string_table = next(c for c in children if c[0] == "StringFileInfo")[2][0]
+        translation = next(c for c in children if c[0] == "VarFileInfo")[2][0]
+        self.assertEqual(translation[0], "Translation")
+        language, code_page = struct.unpack("<HH", translation[1])
+        self.assertEqual(table_key.upper(), f"{language:04X}{code_page:04X}")
         strings = {name: value.decode("utf-16-le").rstrip("\0") for name, value, _ in string_table}
+        self.assertEqual(set(strings), VERSION_STRINGS)
         self.assertEqual(strings["FileVersion"], VERSION)
         self.assertEqual(strings["ProductVersion"], VERSION)
         self.assertEqual(strings["ProductName"], "Quarvine")

@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Text expanded;
     ExpandEnvironment(text, expanded);
     Check(std::u16string(expanded.Get()) == (units.find(u'%') == std::u16string::npos ? units : full));
+    expanded.Clear();
 
     free(bounded);
     free(full);

@@ -186,8 +186,7 @@ const std::vector<Answer> kLibraryAnswers = {
 // climbs above a drive root or a UNC share; a result that does not fit
 // MAX_PATH fails and empties the path. PathRemoveFileSpecW "Returns nonzero
 // if something was removed"; a root keeps its backslash. wsprintfW writes
-// at most 1024 characters with the end. _itow writes negative numbers with
-// a '-' in base 10 only.
+// at most 1024 characters with the end.
 // WideCharToMultiByte to UTF-8 with a length of -1 counts the terminator,
 // gives the size needed for a size of 0 and 0 for a buffer too small
 // ("ERROR_INSUFFICIENT_BUFFER"), and since Vista puts U+FFFD for an
@@ -230,7 +229,9 @@ const std::vector<Answer> kPathAndStringAnswers = {
     {"lstrcpynW: a length of 1", "returns the buffer, '<NUL>xxxxxxx'", nullptr},
     {"lstrcpynW: a length of 0", "returns the buffer, 'xxxxxxxx'", nullptr},
     {"wsprintfW: %d of 0", "returns 1, '0'", nullptr},
+    {"wsprintfW: %d of -123", "returns 4, '-123'", nullptr},
     {"wsprintfW: %d of the smallest int", "returns 11, '-2147483648'", nullptr},
+    {"wsprintfW: %d of the largest int", "returns 10, '2147483647'", nullptr},
     {"wsprintfW: %u of -1", "returns 10, '4294967295'", nullptr},
     {"wsprintfW: a date as %04d-%02d-%02d", "returns 10, '2026-03-07'", nullptr},
     {"wsprintfW: widths %5d and %-5d", "returns 13, '[   42|42   ]'", nullptr},
@@ -242,33 +243,19 @@ const std::vector<Answer> kPathAndStringAnswers = {
     {"WideCharToMultiByte: a text outside ASCII", "returns 8, 61 F0 9F 99 82 C3 A9 00", nullptr},
     {"WideCharToMultiByte: a buffer too small", "returns 0", nullptr},
     {"WideCharToMultiByte: a lone surrogate", "returns 5, EF BF BD 78 00", nullptr},
-    {"_itow: 0 in base 10", "returns the buffer, '0'", nullptr},
-    {"_itow: -123 in base 10", "returns the buffer, '-123'", nullptr},
-    {"_itow: the smallest int in base 10", "returns the buffer, '-2147483648'", nullptr},
-    {"_itow: 255 in base 16", "returns the buffer, 'ff'", nullptr},
-    {"_itow: -1 in base 16", "returns the buffer, 'ffffffff'", nullptr},
 };
 
 // "If the function succeeds, the return value is NULL" (GlobalFree); GPTR
-// and HEAP_ZERO_MEMORY zero the block. _localtime64 gives "NULL if the date
-// passed to the function is: Before midnight, January 1, 1970. ... After
-// 23:59:59, December 31, 3000, UTC"; TZ=UTC.
+// zeroes the block. GetLocalTime fills a SYSTEMTIME:
+// wYear 1601 to 30827, wMonth 1 to 12 (1 is January), wDayOfWeek 0 to 6 (0
+// is Sunday), wDay 1 to 31, wHour 0 to 23, wMinute and wSecond 0 to 59,
+// wMilliseconds 0 to 999.
 const std::vector<Answer> kMemoryAndClockAnswers = {
     {"GlobalAlloc: GPTR", "a block of zero bytes", nullptr},
     {"GlobalFree: a GPTR block", "returns null", nullptr},
     {"GlobalAlloc: GMEM_FIXED", "a block that takes a write", nullptr},
     {"GlobalFree: a GMEM_FIXED block", "returns null", nullptr},
-    {"HeapAlloc: HEAP_ZERO_MEMORY", "a block of zero bytes", nullptr},
-    {"HeapFree: a block", "TRUE", nullptr},
-    {"_time64: now", "returns what it stores, after 2020", nullptr},
-    {"_localtime64: 1970-01-01 00:00:00",
-     "year 70, month 0, day 1, 0:0:0, weekday 4, day of the year 0, dst 0", nullptr},
-    {"_localtime64: 2026-03-07 10:00:00",
-     "year 126, month 2, day 7, 10:0:0, weekday 6, day of the year 65, dst 0", nullptr},
-    {"_localtime64: 3000-12-31 23:59:59, the last second it converts",
-     "year 1100, month 11, day 31, 23:59:59, weekday 3, day of the year 364, dst 0", nullptr},
-    // Wine 8's msvcrt converts past the year 3000, the documented limit.
-    {"_localtime64: 3001-01-01 00:00:00", "null",
-     "year 1101, month 0, day 1, 0:0:0, weekday 4, day of the year 0, dst 0"},
-    {"_localtime64: one second before 1970", "null", nullptr},
+    {"GetLocalTime: the date", "a year after 2020, a month 1 to 12, a day of that month", nullptr},
+    {"GetLocalTime: the weekday", "the weekday of its date", nullptr},
+    {"GetLocalTime: the time of day", "hours 0 to 23, minutes and seconds 0 to 59, milliseconds 0 to 999", nullptr},
 };

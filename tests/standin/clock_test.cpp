@@ -2,12 +2,22 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <string>
+
 #include "platform/standin/windows.h"
 
 namespace {
 
-// 2015-03-07 23:30:00 UTC.
-const __time64_t kLateOnTheSeventh = 1425771000;
+// "YYYY-MM-DD HH:MM:SS.mmm weekday N", every field as GetLocalTime gives it.
+std::string LocalTime()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[64];
+    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d weekday %d", now.wYear, now.wMonth, now.wDay,
+             now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, now.wDayOfWeek);
+    return text;
+}
 
 class Clock : public ::testing::Test {
 protected:
@@ -22,60 +32,58 @@ protected:
 TEST_F(Clock, NowIsTheSetSecondWhenThereIsOne)
 {
     setenv("QUARVINE_CLOCK", "1425771000", 1);
-    __time64_t stored = 0;
-    EXPECT_EQ(_time64(&stored), kLateOnTheSeventh);
-    EXPECT_EQ(stored, kLateOnTheSeventh);
-    EXPECT_EQ(_time64(nullptr), kLateOnTheSeventh);
-}
-
-TEST_F(Clock, NowIsTheSystemClockOtherwise)
-{
-    for (const char* value : {static_cast<const char*>(nullptr), "", "soon", "12x"}) {
-        if (value)
-            setenv("QUARVINE_CLOCK", value, 1);
-        else
-            unsetenv("QUARVINE_CLOCK");
-        const __time64_t before = time(nullptr);
-        const __time64_t now = _time64(nullptr);
-        EXPECT_GE(now, before) << (value ? value : "unset");
-        EXPECT_LE(now, time(nullptr)) << (value ? value : "unset");
-    }
+    EXPECT_EQ(LocalTime(), "2015-03-07 23:30:00.000 weekday 6");
+    setenv("QUARVINE_CLOCK", "951782400", 1);
+    EXPECT_EQ(LocalTime(), "2000-02-29 00:00:00.000 weekday 2");
 }
 
 TEST_F(Clock, LocalTimeFollowsTheTimeZoneOfTheMoment)
 {
-    struct tm* local = _localtime64(&kLateOnTheSeventh);
-    ASSERT_NE(local, nullptr);
-    EXPECT_EQ(local->tm_mday, 7);
-    EXPECT_EQ(local->tm_mon, 2);
-    EXPECT_EQ(local->tm_year, 115);
-
+    setenv("QUARVINE_CLOCK", "1425771000", 1);
     setenv("TZ", "JST-9", 1);
-    local = _localtime64(&kLateOnTheSeventh);
-    ASSERT_NE(local, nullptr);
-    EXPECT_EQ(local->tm_mday, 8);
-    EXPECT_EQ(local->tm_hour, 8);
-
-    setenv("TZ", "UTC0", 1);
-    EXPECT_EQ(_localtime64(&kLateOnTheSeventh)->tm_mday, 7);
+    EXPECT_EQ(LocalTime(), "2015-03-08 08:30:00.000 weekday 0");
+    setenv("TZ", "EST5", 1);
+    EXPECT_EQ(LocalTime(), "2015-03-07 18:30:00.000 weekday 6");
 }
 
-TEST_F(Clock, LocalTimeCoversWindowsRangeOnEveryBuild)
+// Windows' clock shows the years 1601 to 30827.
+TEST_F(Clock, CoversTheYearsOfAWindowsClock)
 {
-    const __time64_t year2100 = 4102444800LL;
-    const __time64_t lastSecond = 32535215999LL;
-    ASSERT_NE(_localtime64(&year2100), nullptr);
-    EXPECT_EQ(_localtime64(&year2100)->tm_year, 200);
-    ASSERT_NE(_localtime64(&lastSecond), nullptr);
-    EXPECT_EQ(_localtime64(&lastSecond)->tm_year, 1100);
-    EXPECT_EQ(_localtime64(&lastSecond)->tm_mon, 11);
-    EXPECT_EQ(_localtime64(&lastSecond)->tm_mday, 31);
+    setenv("QUARVINE_CLOCK", "-11644473600", 1);
+    EXPECT_EQ(LocalTime(), "1601-01-01 00:00:00.000 weekday 1");
+    setenv("QUARVINE_CLOCK", "32535215999", 1);
+    EXPECT_EQ(LocalTime(), "3000-12-31 23:59:59.000 weekday 3");
+    setenv("QUARVINE_CLOCK", "910670515199", 1);
+    EXPECT_EQ(LocalTime(), "30827-12-31 23:59:59.000 weekday 5");
+}
 
-    const __time64_t past = lastSecond + 1;
-    const __time64_t before1970 = -1;
-    EXPECT_EQ(_localtime64(&past), nullptr);
-    EXPECT_EQ(_localtime64(&before1970), nullptr);
-    EXPECT_EQ(_localtime64(nullptr), nullptr);
+// Text that is no number, and a time no Windows clock can show, leave the system clock.
+TEST_F(Clock, NowIsTheSystemClockOtherwise)
+{
+    for (const char* value :
+         {static_cast<const char*>(nullptr), "", "soon", "12x", "-11644473601", "910670515200"}) {
+        if (value)
+            setenv("QUARVINE_CLOCK", value, 1);
+        else
+            unsetenv("QUARVINE_CLOCK");
+        const time_t before = time(nullptr);
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        const time_t after = time(nullptr);
+        struct tm calendar = {};
+        calendar.tm_year = now.wYear - 1900;
+        calendar.tm_mon = now.wMonth - 1;
+        calendar.tm_mday = now.wDay;
+        calendar.tm_hour = now.wHour;
+        calendar.tm_min = now.wMinute;
+        calendar.tm_sec = now.wSecond;
+        const time_t shown = timegm(&calendar);
+        const char* name = value ? value : "unset";
+        EXPECT_GE(shown, before) << name;
+        EXPECT_LE(shown, after) << name;
+        EXPECT_EQ(now.wDayOfWeek, calendar.tm_wday) << name;
+        EXPECT_LT(now.wMilliseconds, 1000) << name;
+    }
 }
 
 }  // namespace

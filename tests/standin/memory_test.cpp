@@ -18,20 +18,13 @@ bool AllZero(const void* block)
 TEST(Memory, BlocksAreZeroedOnlyWhenAsked)
 {
     void* global = GlobalAlloc(GPTR, kBytes);
-    void* heap = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kBytes);
     void* globalAsIs = GlobalAlloc(GMEM_FIXED, kBytes);
-    void* heapAsIs = HeapAlloc(GetProcessHeap(), 0, kBytes);
-    ASSERT_TRUE(global && heap && globalAsIs && heapAsIs);
+    ASSERT_TRUE(global && globalAsIs);
     EXPECT_TRUE(AllZero(global));
-    EXPECT_TRUE(AllZero(heap));
     EXPECT_FALSE(AllZero(globalAsIs)) << "code that counts on zeros without asking fails here";
-    EXPECT_FALSE(AllZero(heapAsIs));
     EXPECT_EQ(GlobalFree(global), nullptr);
     EXPECT_EQ(GlobalFree(globalAsIs), nullptr);
-    EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, heap));
-    EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, heapAsIs));
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
-    EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, nullptr));
 }
 
 TEST(Memory, AMovableBlockIsFreedByItsHandle)
@@ -45,19 +38,16 @@ TEST(Memory, FailedAllocationsGiveNothing)
 {
     FailNextAllocations(2);
     EXPECT_EQ(GlobalAlloc(GPTR, kBytes), nullptr);
-    EXPECT_EQ(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kBytes), nullptr);
-    void* block = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kBytes);
+    EXPECT_EQ(GlobalAlloc(GMEM_FIXED, kBytes), nullptr);
+    void* block = GlobalAlloc(GPTR, kBytes);
     EXPECT_NE(block, nullptr);
-    HeapFree(GetProcessHeap(), 0, block);
+    GlobalFree(block);
     EXPECT_EQ(GlobalAlloc(GPTR, static_cast<SIZE_T>(-1)), nullptr);
 }
 
 // What would corrupt a Windows heap stops the process with a message.
 TEST(MemoryDeathTest, MisuseFailsLoudly)
 {
-    EXPECT_DEATH(HeapFree(GetProcessHeap(), 0, GlobalAlloc(GPTR, kBytes)), "HeapFree: a block from GlobalAlloc");
-    EXPECT_DEATH(GlobalFree(HeapAlloc(GetProcessHeap(), 0, kBytes)), "GlobalFree: a block from HeapAlloc");
-    EXPECT_DEATH(HeapFree(GetProcessHeap(), 0, GlobalAlloc(GHND, kBytes)), "HeapFree: a block from GlobalAlloc");
     EXPECT_DEATH(GlobalFree(new char[kBytes]), "GlobalFree: not a block from GlobalAlloc");
     EXPECT_DEATH(
         {

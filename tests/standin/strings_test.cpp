@@ -25,6 +25,10 @@ TEST(wsprintfW, FormatsTheDirectivesTheModuleUses)
     int written = wsprintfW(buffer, u"%d", -2147483647 - 1);
     EXPECT_EQ(std::u16string(buffer), u"-2147483648");
     EXPECT_EQ(written, 11);
+    for (auto [value, text] : {std::pair<int, std::u16string>{0, u"0"}, {-1, u"-1"}, {2147483647, u"2147483647"}}) {
+        wsprintfW(buffer, u"%d", value);
+        EXPECT_EQ(std::u16string(buffer), text);
+    }
     wsprintfW(buffer, u"%04d-%02d-%02d", 2015, 3, 7);
     EXPECT_EQ(std::u16string(buffer), u"2015-03-07");
     wsprintfW(buffer, u"%04d|%02d|%s|%%", 12345, -5, u"text");
@@ -51,16 +55,6 @@ TEST(WideCharToMultiByte, WritesUtf8WithTheTerminatorAndTellsTheSize)
     EXPECT_EQ(std::string(bytes, 11), std::string("a\xF0\x9F\x99\x82\xC3\xA9\xEF\xBF\xBD\0", 11));
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, 1, bytes, sizeof bytes, nullptr, nullptr), 1);
     EXPECT_EQ(WideCharToMultiByte(65000, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr), 0);
-}
-
-TEST(_itow, WritesSignedDecimal)
-{
-    WCHAR buffer[32];
-    for (auto [value, text] : {std::pair<int, std::u16string>{0, u"0"}, {-1, u"-1"}, {2147483647, u"2147483647"},
-                               {-2147483647 - 1, u"-2147483648"}}) {
-        _itow(value, buffer, 10);
-        EXPECT_EQ(std::u16string(buffer), text);
-    }
 }
 
 }  // namespace

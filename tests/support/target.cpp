@@ -1,6 +1,5 @@
 #include "tests/support/target.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -147,16 +146,11 @@ public:
         return text;
     }
 
-    // The clock is the machine's, and the C runtime alone reads TZ: a
-    // three-letter name and the offset west of UTC in hours, beyond 24 too,
-    // and minutes, which moves its local time to any day within decades.
+    // Wine's GetLocalTime follows the machine's clock and time zone; the
+    // host gives the module's import of it the time QUARVINE_LOCAL_TIME names.
     void SetLocalTime(Environment& environment, long long localTime) const override
     {
-        const long long minutesEast = (localTime - static_cast<long long>(time(nullptr))) / 60;
-        char zone[32];
-        snprintf(zone, sizeof zone, "AAA%c%lld:%02lld", minutesEast < 0 ? '+' : '-', llabs(minutesEast) / 60,
-                 llabs(minutesEast) % 60);
-        environment["TZ"] = zone;
+        environment["QUARVINE_LOCAL_TIME"] = std::to_string(localTime);
     }
 
     // A drive is a link in the prefix's dosdevices, and a process starts on

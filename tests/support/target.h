@@ -54,8 +54,8 @@ public:
 
     // The date a report made now carries, "YYYY-MM-DD".
     virtual std::string Today() const = 0;
-    // Moves the local clock of the machine's programs to the given local
-    // time, in seconds since 1970.
+    // Moves the local clock of the module in the host's runs to the given
+    // local time, in seconds since 1970.
     virtual void SetLocalTime(Environment& environment, long long localTime) const = 0;
     // Makes folder the root of a drive of its own and the machine's programs
     // start there; the link to remove afterwards, or empty where the target

@@ -10,6 +10,8 @@
 #include "userdata/user_data_path.h"
 #include "userdata/user_data_store.h"
 
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -88,12 +90,26 @@ TEST_F(UserDataPathTest, AFoundPathStaysWhenItsFoldersGo)
     });
 }
 
+// The module's one release at unload; the folders and the file stay.
+TEST_F(UserDataPathTest, UnloadingTheModuleReleasesThePath)
+{
+    Make({"roaming/"});
+    InFreshProcess([&] {
+        EnsureUserDataPath();
+        ASSERT_EQ(std::u16string(g_userDataPath.Get()), DataFilePath());
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+        EXPECT_TRUE(g_userDataPath.IsEmpty());
+        EXPECT_EQ(Tree(), (Names{"roaming/", "roaming/Vestrel/", "roaming/Vestrel/userdata/"}));
+    });
+}
+
 TEST_F(UserDataPathTest, AnEmptyAppDataNamesAFolderAtTheTopOfTheDrive)
 {
     setenv("APPDATA", "", 1);
     Text expanded;
     ExpandEnvironment(TEXT("%appdata%\\Vestrel\\"), expanded);
     EXPECT_EQ(std::u16string(expanded.Get()), u"\\Vestrel\\");
+    expanded.Clear();
 }
 
 // Each text names an existing folder from the current folder, the undefined
@@ -177,6 +193,7 @@ TEST(ExpandEnvironment, LeavesWhatItCannotExpand)
         Text expanded;
         ExpandEnvironment(c.text.c_str(), expanded);
         EXPECT_EQ(std::u16string(expanded.Get()), c.expected);
+        expanded.Clear();
     }
     unsetenv("QUARVINE_ROAMING");
 }

@@ -1,9 +1,7 @@
 // The daily record where one process is the subject: the store made once,
-// a path found later, no memory for the store, no calendar date, the
-// picture application's own file. The roll-over of each installer run is
-// in the run table (user_data_runs_test.cpp), on every target.
-#include <stdlib.h>
-
+// a path found later, no memory for the store, the picture application's
+// own file. The roll-over of each installer run is in the run table
+// (user_data_runs_test.cpp), on every target.
 #include <chrono>
 #include <string>
 
@@ -29,8 +27,6 @@ protected:
     // An hour old, so that any write shows in the file's time.
     void PutFile(const std::string& bytes) const
     {
-        if (bytes == kNoFile)
-            return;
         WriteBytes(DataFile(), bytes);
         fs::last_write_time(DataFile(), fs::last_write_time(DataFile()) - std::chrono::hours(1));
     }
@@ -42,27 +38,6 @@ protected:
         return fs::last_write_time(DataFile(), noFile);
     }
 };
-
-std::string UserRecord(const std::string& userId, const std::string& keys)
-{
-    return "[LumoraUserData]\r\nUserId=" + userId + "\r\n[" + userId + "]\r\n" + keys;
-}
-
-TEST_F(UserDataStoreTest, WithoutACalendarDateTheRecordIsLeftAndItsCountersRead)
-{
-    const std::string record = UserRecord("3", "Day=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n");
-    PutFile(record);
-    const fs::file_time_type before = LastWrite();
-    setenv("QUARVINE_CLOCK", "-86400", 1);
-    InFreshProcess([&] {
-        UserDataStore* store = GetUserDataStore();
-        ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->UseTime(), 40);
-        EXPECT_EQ(store->ViewPicNums(), 9);
-        EXPECT_EQ(FileBytes(), record);
-        EXPECT_EQ(LastWrite(), before);
-    });
-}
 
 TEST_F(UserDataStoreTest, TheStoreIsMadeOncePerProcess)
 {

@@ -6,6 +6,7 @@
 #include <io.h>
 #include <shlwapi.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -23,10 +24,29 @@ void WINAPI WriteDebugLine(LPCWSTR text)
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-// Points the module's import of OutputDebugStringW at WriteDebugLine, so
-// that its lines leave the process as the exact UTF-16 it wrote: a debugger
-// under Wine receives them converted to the ANSI code page.
-void CatchDebugLines(HMODULE module)
+FILETIME g_setLocalTime;
+
+// Keeps the local time that QUARVINE_LOCAL_TIME names in seconds since
+// 1970; false when it names none.
+bool ReadSetLocalTime()
+{
+    const char* text = getenv("QUARVINE_LOCAL_TIME");
+    if (!text || !*text)
+        return false;
+    const ULONGLONG secondsSince1601 = strtoll(text, nullptr, 10) + 11644473600LL;
+    const ULONGLONG ticks = secondsSince1601 * 10000000ULL;
+    g_setLocalTime.dwLowDateTime = static_cast<DWORD>(ticks);
+    g_setLocalTime.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return true;
+}
+
+void WINAPI GiveSetLocalTime(LPSYSTEMTIME time)
+{
+    FileTimeToSystemTime(&g_setLocalTime, time);
+}
+
+// Points the module's import of the function called name at replacement.
+void PointImport(HMODULE module, const char* name, const void* replacement)
 {
     BYTE* base = reinterpret_cast<BYTE*>(module);
     const IMAGE_NT_HEADERS* headers =
@@ -39,20 +59,31 @@ void CatchDebugLines(HMODULE module)
          library->Name; ++library) {
         if (!library->OriginalFirstThunk)
             continue;
-        const IMAGE_THUNK_DATA* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+        const IMAGE_THUNK_DATA* entry = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
         IMAGE_THUNK_DATA* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-        for (; name->u1.AddressOfData; ++name, ++slot) {
-            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal) ||
+        for (; entry->u1.AddressOfData; ++entry, ++slot) {
+            if (IMAGE_SNAP_BY_ORDINAL(entry->u1.Ordinal) ||
                 strcmp(reinterpret_cast<const char*>(
-                           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData)->Name),
-                       "OutputDebugStringW") != 0)
+                           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + entry->u1.AddressOfData)->Name),
+                       name) != 0)
                 continue;
             DWORD protection;
             VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection);
-            slot->u1.Function = reinterpret_cast<ULONG_PTR>(&WriteDebugLine);
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
             VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
         }
     }
+}
+
+// The module's lines leave the process as the exact UTF-16 it wrote: a
+// debugger under Wine receives them converted to the ANSI code page. A run
+// that needs a day of its own gives the module that day: Wine's
+// GetLocalTime follows the machine's clock and time zone.
+void CatchModuleCalls(HMODULE module)
+{
+    PointImport(module, "OutputDebugStringW", reinterpret_cast<const void*>(&WriteDebugLine));
+    if (ReadSetLocalTime())
+        PointImport(module, "GetLocalTime", reinterpret_cast<const void*>(&GiveSetLocalTime));
 }
 
 }  // namespace
@@ -63,7 +94,7 @@ void* LoadPluginModule(const std::string& path, std::string& error)
     if (!module)
         error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     else
-        CatchDebugLines(module);
+        CatchModuleCalls(module);
     return module;
 }
 

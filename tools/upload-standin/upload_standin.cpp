@@ -80,6 +80,7 @@ extern "C" int WINAPI StatisticsUpload(UploadReport* report)
     } else {
         OutputDebugStringW(line.Get());
     }
+    line.Clear();
     const char* result = getenv("QUARVINE_UPLOAD_RESULT");
     return result && *result ? atoi(result) : 1;
 }

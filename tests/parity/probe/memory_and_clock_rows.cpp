@@ -1,15 +1,10 @@
-// GlobalAlloc, GlobalFree, HeapAlloc, HeapFree, _time64 and _localtime64;
-// the harness sets TZ=UTC.
+// GlobalAlloc, GlobalFree and GetLocalTime. The
+// clock is the machine's, so the rows check what holds at any moment.
 #include "tests/parity/probe/probe.h"
 
 namespace {
 
 const SIZE_T kBlock = 16;
-
-struct TimeRow {
-    const char* row;
-    __time64_t time;
-};
 
 std::string Zeroed(const void* block)
 {
@@ -22,14 +17,26 @@ std::string Zeroed(const void* block)
     return "a block of zero bytes";
 }
 
-std::string Calendar(const struct tm* calendar)
+bool IsLeapYear(int year)
 {
-    if (!calendar)
-        return "null";
-    return "year " + Number(calendar->tm_year) + ", month " + Number(calendar->tm_mon) + ", day " +
-           Number(calendar->tm_mday) + ", " + Number(calendar->tm_hour) + ":" + Number(calendar->tm_min) + ":" +
-           Number(calendar->tm_sec) + ", weekday " + Number(calendar->tm_wday) + ", day of the year " +
-           Number(calendar->tm_yday) + ", dst " + Number(calendar->tm_isdst);
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+// 0 for Sunday, of a date in the Gregorian calendar, month 1 to 12.
+int Weekday(int year, int month, int day)
+{
+    int days = 0;  // since Monday, 1 January 1601
+    for (int y = 1601; y < year; ++y)
+        days += IsLeapYear(y) ? 366 : 365;
+    for (int m = 1; m < month; ++m)
+        days += DaysInMonth(year, m);
+    return (days + day) % 7;
 }
 
 }  // namespace
@@ -46,23 +53,22 @@ void MemoryAndClockRows()
     Print("GlobalAlloc: GMEM_FIXED", fixed ? "a block that takes a write" : "null");
     Print("GlobalFree: a GMEM_FIXED block", fixed && !GlobalFree(fixed) ? "returns null" : "does not return null");
 
-    void* heap = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kBlock);
-    Print("HeapAlloc: HEAP_ZERO_MEMORY", Zeroed(heap));
-    Print("HeapFree: a block", heap ? Truth(HeapFree(GetProcessHeap(), 0, heap)) : "no block");
-
-    __time64_t stored = 0;
-    const __time64_t now = _time64(&stored);
-    const __time64_t year2020 = 1577836800;
-    Print("_time64: now", std::string(now == stored ? "returns what it stores" : "returns another time") +
-                              (now > year2020 ? ", after 2020" : ", before 2020"));
-
-    const TimeRow times[] = {
-        {"1970-01-01 00:00:00", 0},
-        {"2026-03-07 10:00:00", 1772877600},
-        {"3000-12-31 23:59:59, the last second it converts", 32535215999LL},
-        {"3001-01-01 00:00:00", 32535216000LL},
-        {"one second before 1970", -1},
-    };
-    for (const TimeRow& row : times)
-        Print(std::string("_localtime64: ") + row.row, Calendar(_localtime64(&row.time)));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::string date = now.wYear > 2020 ? "a year after 2020" : "a year before 2021";
+    const bool monthInRange = now.wMonth >= 1 && now.wMonth <= 12;
+    if (!monthInRange)
+        date += ", month " + Number(now.wMonth);
+    else if (now.wDay < 1 || now.wDay > DaysInMonth(now.wYear, now.wMonth))
+        date += ", a month 1 to 12, day " + Number(now.wDay);
+    else
+        date += ", a month 1 to 12, a day of that month";
+    Print("GetLocalTime: the date", date);
+    Print("GetLocalTime: the weekday", monthInRange && now.wDayOfWeek == Weekday(now.wYear, now.wMonth, now.wDay)
+                                           ? "the weekday of its date"
+                                           : "weekday " + Number(now.wDayOfWeek));
+    Print("GetLocalTime: the time of day",
+          now.wHour < 24 && now.wMinute < 60 && now.wSecond < 60 && now.wMilliseconds < 1000
+              ? "hours 0 to 23, minutes and seconds 0 to 59, milliseconds 0 to 999"
+              : "a field out of range");
 }

@@ -1,5 +1,5 @@
 // PathAppendW, PathRemoveFileSpecW and the text calls: lstrlenW, lstrcpyW,
-// lstrcpynW, wsprintfW, _itow and WideCharToMultiByte to UTF-8.
+// lstrcpynW, wsprintfW and WideCharToMultiByte to UTF-8.
 #include "tests/parity/probe/probe.h"
 
 namespace {
@@ -18,12 +18,6 @@ struct RemoveRow {
 struct CopyRow {
     const char* row;
     int maxLength;
-};
-
-struct NumberRow {
-    const char* row;
-    int value;
-    int radix;
 };
 
 // Where a returned pointer points: the caller's buffer, or elsewhere.
@@ -134,8 +128,12 @@ void StringRows()
     WCHAR out[1100];
     int length = wsprintfW(out, TEXT("%d"), 0);
     Print("wsprintfW: %d of 0", "returns " + Number(length) + ", " + Quoted(out));
+    length = wsprintfW(out, TEXT("%d"), -123);
+    Print("wsprintfW: %d of -123", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%d"), -2147483647 - 1);
     Print("wsprintfW: %d of the smallest int", "returns " + Number(length) + ", " + Quoted(out));
+    length = wsprintfW(out, TEXT("%d"), 2147483647);
+    Print("wsprintfW: %d of the largest int", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%u"), -1);
     Print("wsprintfW: %u of -1", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%04d-%02d-%02d"), 2026, 3, 7);
@@ -149,18 +147,6 @@ void StringRows()
     Print("wsprintfW: an output of 2000 characters",
           "returns " + Number(length) + ", " + Number(lstrlenW(out)) + " characters kept");
 
-    const NumberRow numbers[] = {
-        {"0 in base 10", 0, 10},
-        {"-123 in base 10", -123, 10},
-        {"the smallest int in base 10", -2147483647 - 1, 10},
-        {"255 in base 16", 255, 16},
-        {"-1 in base 16", -1, 16},
-    };
-    for (const NumberRow& row : numbers) {
-        WCHAR buffer[40] = {};
-        const WCHAR* written = _itow(row.value, buffer, row.radix);
-        Print(std::string("_itow: ") + row.row, Returned(written, buffer) + ", " + Quoted(buffer));
-    }
     Utf8Rows();
 }
 
