@@ -145,6 +145,8 @@ const ErrorCase kErrorCases[] = {
     {"a macro with an argument left out", "!macro Two A B\n  !macroend\n  !insertmacro Two 1", "Run", {},
      "quarvine-host: !insertmacro: macro \"Two\" requires 2 parameter(s), passed 1!"},
     {"an !error", "!if 2 > 1\n    !error \"stop here\"\n  !endif", "Run", {}, "quarvine-host: !error: stop here"},
+    {"an !ifdef without !endif", "!ifdef ONE", "Run", {}, "quarvine-host: !if without !endif"},
+    {"a !macro without !macroend", "!macro Open", "Run", {}, "quarvine-host: !macro without !macroend"},
     {"an !include not in the include folders", "!include Quarvine.nsh", "Run", {},
      "quarvine-host: !include: cannot find Quarvine.nsh"},
     {"a string size of 0", "Quarvine::Init", "Run", {"--string-size", "0"}, "usage:"},

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include <algorithm>
-
 #include <fstream>
 #include <map>
 
@@ -202,8 +201,10 @@ private:
         }
         if (!Active()) {
             // A macro defined where the lines do not run is read and dropped.
-            if (SameKeyword(keyword, "!macro"))
+            if (SameKeyword(keyword, "!macro")) {
+                m_dropped = Macro();
                 m_recording = &m_dropped;
+            }
             return true;
         }
         const size_t at = NameIndex(tokens);
