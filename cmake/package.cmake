@@ -12,6 +12,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 
 install(TARGETS Quarvine RUNTIME DESTINATION Plugins/x86-unicode)
 install(FILES ${CMAKE_BINARY_DIR}/Readme.md DESTINATION Docs/Quarvine)
+install(FILES ${PROJECT_SOURCE_DIR}/include/Quarvine.nsh DESTINATION Include)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/Example.nsi DESTINATION Examples/Quarvine)
 install(PROGRAMS $<TARGET_FILE:MBStatisticsUpload> DESTINATION Examples/Quarvine/UploadStandIn)
 # Last, once the folders are complete: the toolchain the release was built

@@ -16,7 +16,7 @@ import time
 import zipfile
 import zlib
 
-FOLDERS = ("Plugins", "Docs", "Examples")
+FOLDERS = ("Include", "Plugins", "Docs", "Examples")
 CHECKED = ("Plugins/x86-unicode/Quarvine.dll", "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll")
 ZIP_EARLIEST = 315532800  # 1980-01-01, the first date a zip entry can hold
 UNIX = 3

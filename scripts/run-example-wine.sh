@@ -25,7 +25,7 @@ echo "Making a Wine machine in $machine (the first start takes a while)."
 wineboot --init
 cp "$dist/Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll" "$machine/Downloads/"
 (cd "$machine/Downloads" && makensis -WX -V2 -NOCD "-X!addplugindir /x86-unicode $dist/Plugins/x86-unicode" \
-    "$dist/Examples/Quarvine/Example.nsi")
+    "-X!addincludedir $dist/Include" "$dist/Examples/Quarvine/Example.nsi")
 export QUARVINE_REPORTS
 QUARVINE_REPORTS=$(windows "$machine/reports.txt")
 # /D= takes the rest of the command line unquoted, so the folder has no blank.

@@ -3,12 +3,13 @@
 # "Uninstall" section through the stand-in host, each a fresh process, on a
 # temporary machine: a roaming folder, a registry with an earlier version
 # installed, and the stand-in upload library. Then shows what happened.
-# Usage: scripts/run-example.sh [NATIVE-BUILD-DIR [SCRIPT]]
+# Usage: scripts/run-example.sh [NATIVE-BUILD-DIR [SCRIPT [INCLUDE-DIR]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/native}
 script=$(realpath "${2:-dist/Examples/Quarvine/Example.nsi}")
+include=$(realpath "${3:-dist/Include}")
 module=$(realpath "$build/libQuarvine.so")
 machine=$(mktemp -d /tmp/quarvine-example-XXXXXX)
 trap 'rm -rf "$machine"' EXIT
@@ -40,7 +41,7 @@ run() {
     echo
     echo "== Section \"$section\" of $(basename "$script"), run as ${program#"$machine"/}"
     echo "   Debugger lines:"
-    "$program" "$module" "$script" "$section" --var INSTDIR="$instdir" 2>"$machine/debug.txt"
+    "$program" --include-dir "$include" "$module" "$script" "$section" --var INSTDIR="$instdir" 2>"$machine/debug.txt"
     sed 's/^/     /' "$machine/debug.txt"
 }
 

@@ -1,6 +1,7 @@
-// The example installer that makensis compiles, run as it is: the installer
-// with the upload library beside it, then the uninstaller from a folder of
-// its own, both reporting through the copy in the application's folder.
+// The example installer that makensis compiles, run as it is, with the
+// package's include file: the installer with the upload library beside it,
+// then the uninstaller from a folder of its own, both reporting through the
+// copy in the application's folder.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,6 +22,12 @@ std::string Example()
     return text.str();
 }
 
+// The host's options for a run of the example: where Quarvine.nsh is, and $INSTDIR.
+Lines ExampleOptions(const std::string& installDir)
+{
+    return {"--include-dir", ThisTarget().ArgumentPath(QUARVINE_INCLUDE_DIR), "--var", "INSTDIR=" + installDir};
+}
+
 TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
 {
     InstallerMachine installer;
@@ -28,7 +35,7 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
     installer.PutUploadLibrary(installer.InstallerFolder());
     installer.PutUploadLibrary(installer.Root() / "Vestrel");
 
-    InstallerRun install = installer.RunScript(Example(), "Install", {"--var", "INSTDIR=" + installDir});
+    InstallerRun install = installer.RunScript(Example(), "Install", ExampleOptions(installDir));
 
     // The installer wrote the version before its second report, which reads it.
     EXPECT_EQ(install.exitStatus, 0);
@@ -43,7 +50,7 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
     const std::string appDir = WindowsPath(uninstaller.Root() / "Vestrel");
     uninstaller.PutUploadLibrary(uninstaller.Root() / "Vestrel");
 
-    InstallerRun uninstall = uninstaller.RunScript(Example(), "Uninstall", {"--var", "INSTDIR=" + appDir});
+    InstallerRun uninstall = uninstaller.RunScript(Example(), "Uninstall", ExampleOptions(appDir));
 
     EXPECT_EQ(uninstall.exitStatus, 0);
     EXPECT_EQ(uninstall.debugLines,

@@ -86,6 +86,23 @@ const HostCase kHostCases[] = {
      "  Pop $0\n  Pop $0\n"
      "SectionEnd\n",
      "Run", {}, {"1.0", "kept"}, {"SetCurrVersion", kMarker, kInstallerMark}},
+    {"macros, conditions and defines as makensis reads them",
+     "!define ONE 1\n"
+     "!macro PushBoth First Second\n"
+     "  Push \"${Second}\"\n"
+     "  Push \"${First}\"\n"
+     "!macroend\n"
+     "!define PushBoth \"!insertmacro PushBoth\"\n"
+     "Section Run\n"
+     "  ${PushBoth} ${ONE} \"two words\"\n"
+     "  Pop $0\n  Pop $0\n"
+     "!ifdef ONE\n  Push defined\n!else\n  Push undefined\n!endif\n"
+     "!ifndef ONE\n  Push skipped\n  !if 1 == 1\n    !error \"not read\"\n  !endif\n!else\n  Push else\n!endif\n"
+     "!if ${NSIS_CHAR_SIZE} == 2\n  Push unicode\n!endif\n"
+     "!if ${NSIS_PTR_SIZE} > 4\n  Push 64-bit\n!endif\n"
+     "  Pop $0\n  Pop $0\n  Pop $0\n  Pop $0\n"
+     "SectionEnd\n",
+     "Run", {}, {"1", "two words", "unicode", "else", "defined"}, {}},
     {"the string size cuts what is pushed",
      "Section Run\n  Quarvine::Init\n  Push 0123456789\n  Pop $0\n"
      "  Quarvine::SetNewVersion abcdefghij\nSectionEnd\n",
@@ -125,6 +142,13 @@ const ErrorCase kErrorCases[] = {
     {"Pop without a variable", "Quarvine::Init\n  Pop 0", "Run", {}, "quarvine-host: Pop takes one variable"},
     {"WriteRegBin with a value that is not bytes in hexadecimal", "WriteRegBin HKLM Software\\Quarvine V 0x1", "Run",
      {}, "quarvine-host: WriteRegBin takes its value as hexadecimal bytes"},
+    {"a macro with an argument left out", "!macro Two A B\n  !macroend\n  !insertmacro Two 1", "Run", {},
+     "quarvine-host: !insertmacro: macro \"Two\" requires 2 parameter(s), passed 1!"},
+    {"an !error", "!if 2 > 1\n    !error \"stop here\"\n  !endif", "Run", {}, "quarvine-host: !error: stop here"},
+    {"an !ifdef without !endif", "!ifdef ONE", "Run", {}, "quarvine-host: !if without !endif"},
+    {"a !macro without !macroend", "!macro Open", "Run", {}, "quarvine-host: !macro without !macroend"},
+    {"an !include not in the include folders", "!include Quarvine.nsh", "Run", {},
+     "quarvine-host: !include: cannot find Quarvine.nsh"},
     {"a string size of 0", "Quarvine::Init", "Run", {"--string-size", "0"}, "usage:"},
 };
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 
+#include "tests/support/case_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/file_bytes.h"
@@ -48,7 +49,7 @@ protected:
         ChildProcess makensis;
         makensis.arguments = {"makensis", "-WX", "-V2", "-NOCD",
                               "-X!addplugindir /x86-unicode \"" + WindowsBuildFile(".").string() + "\"",
-                              script.string()};
+                              "-X!addincludedir \"" QUARVINE_INCLUDE_DIR "\"", script.string()};
         makensis.currentFolder = m_machine.InstallerFolder();
         EXPECT_EQ(::Run(makensis), 0) << script;
         return m_machine.InstallerFolder() / outFile;
@@ -96,9 +97,32 @@ protected:
     InstallerMachine m_machine;
 };
 
-TEST_F(Installers, TheExampleInstallsAndUninstalls)
+// The example as shipped, with Quarvine.nsh's macros, and the same script
+// with each macro written as the direct call it stands for: both report the
+// same, line for line.
+struct ExampleScript {
+    const char* name;
+    bool directCalls;
+};
+
+class TheExample : public Installers, public ::testing::WithParamInterface<ExampleScript> {
+protected:
+    fs::path Script() const
+    {
+        if (!GetParam().directCalls)
+            return QUARVINE_EXAMPLE_PATH;
+        std::ifstream example(QUARVINE_EXAMPLE_PATH, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(example)), std::istreambuf_iterator<char>());
+        const fs::path script = m_machine.Root() / "ExampleDirectCalls.nsi";
+        std::ofstream(script, std::ios::binary) << std::regex_replace(text, std::regex(R"(\$\{Quarvine\.(\w+)\})"),
+                                                                      "Quarvine::$1");
+        return script;
+    }
+};
+
+TEST_P(TheExample, InstallsAndUninstalls)
 {
-    const fs::path installer = Compile(QUARVINE_EXAMPLE_PATH, "VestrelSetup.exe");
+    const fs::path installer = Compile(Script(), "VestrelSetup.exe");
 
     InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
 
@@ -132,6 +156,10 @@ TEST_F(Installers, TheExampleInstallsAndUninstalls)
               (std::vector<SentReport>{Report("1", "", "2.1.0.5", "0", ""), Report("2", "2.1.0.5", "2.1.0.5", "0", ""),
                                   Report("3", "2.1.0.5", "", "1", "manual"), Report("4", "2.1.0.5", "", "0", "")}));
 }
+
+const ExampleScript kExampleScripts[] = {{"with the macros", false}, {"with direct calls", true}};
+
+INSTANTIATE_TEST_SUITE_P(Installers, TheExample, ::testing::ValuesIn(kExampleScripts), RowName<ExampleScript>);
 
 TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
 {

@@ -2,7 +2,7 @@
 """Checks the release as an installer author receives it: the install leaves
 Quarvine-<version>.zip holding exactly the package folders, with SHA256SUMS
 beside it naming both DLLs and the archive, and the example compiles from a
-fresh unpacked copy against the plug-in inside it.
+fresh unpacked copy against the plug-in and the include file inside it.
 
 Usage: check_release.py CMAKE BUILD_DIR VERSION MAKENSIS"""
 import hashlib
@@ -20,6 +20,7 @@ PACKAGE = {
     "Docs/Quarvine/Readme.md",
     "Docs/Quarvine/BUILDINFO.txt",
     "Examples/Quarvine/Example.nsi",
+    "Include/Quarvine.nsh",
     "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll",
 }
 CHECKED = ("Plugins/x86-unicode/Quarvine.dll", "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll")
@@ -38,7 +39,7 @@ class Release(unittest.TestCase):
         cls.work.cleanup()
 
     def test_the_archive_and_the_checksums_sit_beside_the_package(self):
-        self.assertEqual(sorted(os.listdir(self.dist)), sorted(["Docs", "Examples", "Plugins", ARCHIVE, "SHA256SUMS"]))
+        self.assertEqual(sorted(os.listdir(self.dist)), sorted(["Docs", "Examples", "Include", "Plugins", ARCHIVE, "SHA256SUMS"]))
         expected = ""
         for name in (*CHECKED, ARCHIVE):
             with open(os.path.join(self.dist, name), "rb") as checked:
@@ -71,8 +72,10 @@ class Release(unittest.TestCase):
             with open(os.path.join(unpacked, "Docs/Quarvine/Readme.md"), encoding="utf-8") as readme:
                 self.assertIn(f"Quarvine {VERSION}", readme.read())
             plugins = os.path.join(unpacked, "Plugins", "x86-unicode")
+            include = os.path.join(unpacked, "Include")
             compiled = subprocess.run(
                 [MAKENSIS, "-WX", "-V2", "-NOCD", f"-X!addplugindir /x86-unicode \"{plugins}\"",
+                 f"-X!addincludedir \"{include}\"",
                  os.path.join(unpacked, "Examples", "Quarvine", "Example.nsi")],
                 cwd=unpacked, capture_output=True, text=True)
             self.assertEqual(compiled.returncode, 0, compiled.stdout + compiled.stderr)

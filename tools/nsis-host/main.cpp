@@ -18,8 +18,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: quarvine-host [--string-size N] [--var NAME=VALUE]... [--env NAME=VALUE]... MODULE SCRIPT "
-    "SECTION-OR-FUNCTION...\n";
+    "usage: quarvine-host [--string-size N] [--var NAME=VALUE]... [--env NAME=VALUE]... [--include-dir DIR]... "
+    "MODULE SCRIPT SECTION-OR-FUNCTION...\n";
 const char kPluginPrefix[] = "Quarvine::";
 const int kDefaultStringSize = 1024;
 const int kLargestStringSize = 1 << 20;
@@ -32,6 +32,7 @@ struct Options {
     int stringSize = kDefaultStringSize;
     std::vector<std::string> variables;    // NAME=VALUE
     std::vector<std::string> environment;  // NAME=VALUE
+    std::vector<std::string> includeFolders;
     std::vector<std::string> positional;
 };
 
@@ -71,6 +72,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.variables.push_back(argv[++i]);
         } else if (argument == "--env" && i + 1 < argc && strchr(argv[i + 1] + 1, '=')) {
             options.environment.push_back(argv[++i]);
+        } else if (argument == "--include-dir" && i + 1 < argc) {
+            options.includeFolders.push_back(argv[++i]);
         } else {
             options.positional.push_back(argument);
         }
@@ -261,7 +264,7 @@ int main(int argc, char** argv)
     std::string error;
     for (size_t name = 2; name < options.positional.size(); ++name) {
         Script part;
-        if (!ReadScript(options.positional[1], options.positional[name], part, error))
+        if (!ReadScript(options.positional[1], options.includeFolders, options.positional[name], part, error))
             return Fail(error);
         script.variables = part.variables;
         script.body.insert(script.body.end(), part.body.begin(), part.body.end());

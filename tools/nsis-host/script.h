@@ -1,5 +1,6 @@
 // What the stand-in host reads of an installer script: its defines, its
-// declared variables, and the lines of one section or function body.
+// declared variables, and the lines of one section or function body, with
+// the files it includes and the macros it inserts, as makensis reads them.
 #pragma once
 
 #include <string>
@@ -15,8 +16,10 @@ struct Script {
 };
 
 // Reads the script at path and takes the body of the section or function
-// called name. False, with the reason in error, when it cannot.
-bool ReadScript(const std::string& path, const std::string& name, Script& script, std::string& error);
+// called name. An !include is looked for in each of includeFolders, in
+// order. False, with the reason in error, when it cannot, or at an !error.
+bool ReadScript(const std::string& path, const std::vector<std::string>& includeFolders, const std::string& name,
+                Script& script, std::string& error);
 
 // Splits one line as makensis does: blanks separate tokens, "", '' or ``
 // quote one, and ; or # at the start of a token begins a comment.
