@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A qemu-system-x86_64 that exits at once, first on PATH, fails wine_start
-# within a minute, with qemu's own message shown. Runs where the build's
-# tier runs in the guest, whose kernel and initramfs are then ready.
-# Usage: qemu-fails.sh BUILD_STATE STATE
+# within a minute, with qemu's own message shown, on every machine: the
+# guest's kernel and initramfs are made ready first.
+# Usage: qemu-fails.sh STATE
 set -uo pipefail
-[ "$(cat "$1/route" 2>/dev/null)" = guest ] || { echo "Skipped: the tier does not run in the guest here"; exit 77; }
-state=$2
+here=$(cd "$(dirname "$0")/.." && pwd)
+state=$1
 mkdir -p "$state/bin"
+"$here/guest/prepare.sh" >/dev/null 2>"$state/prepare.log" ||
+    { cat "$state/prepare.log"; echo "FAILED: the guest's kernel could not be prepared"; exit 1; }
 cat >"$state/bin/qemu-system-x86_64" <<'QEMU'
 #!/bin/sh
 echo "qemu-system-x86_64: this qemu of the route test cannot start" >&2
@@ -14,7 +16,7 @@ exit 1
 QEMU
 chmod +x "$state/bin/qemu-system-x86_64"
 started=$SECONDS
-output=$(PATH=$state/bin:$PATH QUARVINE_WINE=guest timeout 120 "$(dirname "$0")/../start.sh" "$state/wine" 2>&1)
+output=$(PATH=$state/bin:$PATH QUARVINE_WINE=guest timeout 120 "$here/start.sh" "$state/wine" 2>&1)
 status=$?
 took=$((SECONDS - started))
 echo "$output"
