@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ g++-multilib python3 git
+    cmake ninja-build ccache g++ g++-multilib python3 git
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     qemu-user-static googletest
     nsis clang libclang-rt-14-dev libbenchmark-dev
