@@ -16,8 +16,8 @@ machine=$(mktemp -d /tmp/quarvine-wine-example-XXXXXX)
 # the machine's own, not the user's.
 export HOME=$machine/home WINEPREFIX=$machine/prefix WINEARCH=win32 WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-mkdir "$HOME"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$machine"' EXIT
+mkdir "$HOME"
 windows() { echo "Z:${1//\//\\}"; }
 
 mkdir -p "$machine/Downloads"

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <regex>
