@@ -82,14 +82,14 @@ public:
     std::string WineVersion() const override { return ""; }
 };
 
-// Keys that a case wrote in the run's Wine prefix through SetMachineValue
+// Keys that a case wrote in the program's Wine prefix through SetMachineValue
 // leave a mark, so that the next machine starts without them. The host's
 // runs set the installed version in their own process.
-const fs::path kWrittenKeys = fs::path(QUARVINE_WINE_STATE) / "keys-written";
+const char kWrittenKeys[] = "keys-written";
 
 // Quarvine.dll in quarvine-host.exe, or in a real installer run inside
 // debug-lines.exe, with Wine's registry (the 32-bit view) and the machine's
-// clock, in the one prefix of the test run.
+// clock, in the program's own Wine prefix.
 class WineTarget : public Target {
 public:
     fs::path Module() const override { return WindowsBuildFile("Quarvine.dll"); }
@@ -115,10 +115,10 @@ public:
 
     Environment NewMachine(const fs::path& root) const override
     {
-        std::ifstream written(kWrittenKeys);
+        std::ifstream written(WineMachineFile(kWrittenKeys));
         for (std::string key; std::getline(written, key);)
             DeleteMachineKey(key);
-        fs::remove(kWrittenKeys);
+        fs::remove(WineMachineFile(kWrittenKeys));
         Environment environment = {{"TZ", "UTC"}, {"QUARVINE_REPORTS", WindowsPath(root / "reports.txt")}};
         AddWineEnvironment(environment);
         return environment;
@@ -179,7 +179,7 @@ public:
     std::string WineVersion() const override { return RunningWineVersion(); }
 
 private:
-    static void ExpectWritten(const std::string& key) { std::ofstream(kWrittenKeys, std::ios::app) << key << "\n"; }
+    static void ExpectWritten(const std::string& key) { std::ofstream(WineMachineFile(kWrittenKeys), std::ios::app) << key << "\n"; }
 };
 
 }  // namespace

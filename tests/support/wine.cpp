@@ -19,6 +19,13 @@ namespace {
 
 const fs::path kState = QUARVINE_WINE_STATE;
 
+// The program's own Wine machine, which tests/wine/run.sh copied for it.
+fs::path Machine()
+{
+    const char* machine = getenv("QUARVINE_WINE_MACHINE");
+    return machine ? machine : "";
+}
+
 std::string FirstLine(const fs::path& path)
 {
     std::string line;
@@ -46,8 +53,8 @@ std::string WineUnavailableReason()
 {
     if (fs::exists(kState / "unavailable"))
         return FirstLine(kState / "unavailable");
-    if (!fs::exists(kState / "environment"))
-        return "Wine has not been started for this test run (the wine_start test makes its prefix)";
+    if (Machine().empty() || !fs::exists(Machine() / "environment"))
+        return "no Wine machine of its own (tests/wine/run.sh copies one for each test program)";
     if (!fs::exists(WindowsBuildFile("Quarvine.dll")))
         return "no Windows build in " QUARVINE_WINDOWS_BUILD " (build the windows preset first)";
     return "";
@@ -63,10 +70,10 @@ fs::path WindowsBuildFile(const std::string& relative)
     return fs::path(QUARVINE_WINDOWS_BUILD) / relative;
 }
 
-// wine_start wrote what every Wine process of the run needs, one NAME=VALUE a line.
+// What every Wine process of the machine needs, one NAME=VALUE a line.
 void AddWineEnvironment(std::map<std::string, std::string>& environment)
 {
-    std::ifstream file(kState / "environment");
+    std::ifstream file(Machine() / "environment");
     for (std::string line; std::getline(file, line);) {
         size_t equals = line.find('=');
         if (equals != std::string::npos)
@@ -97,7 +104,7 @@ void DeleteMachineKey(const std::string& key)
 // reg query prints the value as "    NAME    REG_SZ    TEXT".
 std::string ReadMachineText(const std::string& key, const std::string& name)
 {
-    const fs::path output = kState / "query.txt";
+    const fs::path output = Machine() / "query.txt";
     if (RunWine({"reg", "query", "HKLM\\" + key, "/v", name, "/reg:32"}, output) != 0)
         return "";
     std::ifstream file(output, std::ios::binary);
@@ -113,8 +120,8 @@ std::string ReadMachineText(const std::string& key, const std::string& name)
 
 std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lines)
 {
-    const fs::path input = kState / "written.txt";
-    const fs::path output = kState / "received.txt";
+    const fs::path input = Machine() / "written.txt";
+    const fs::path output = Machine() / "received.txt";
     {
         std::ofstream file(input, std::ios::binary);
         for (const std::string& line : lines)
@@ -128,6 +135,11 @@ std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lin
     for (std::string line; std::getline(file, line);)
         received.push_back(line);
     return received;
+}
+
+fs::path WineMachineFile(const std::string& name)
+{
+    return Machine() / name;
 }
 
 fs::path WineRoamingFolder()
@@ -188,8 +200,8 @@ public:
     {
         if (!OnWine() || !::testing::UnitTest::GetInstance()->Failed())
             return;
-        std::cout << "Wine's log of this run, " << (kState / "wine.log").string() << ":\n"
-                  << std::ifstream(kState / "wine.log").rdbuf() << std::endl;
+        const fs::path log = Machine() / "wine.log";
+        std::cout << "Wine's log of this machine, " << log.string() << ":\n" << std::ifstream(log).rdbuf() << std::endl;
     }
 };
 

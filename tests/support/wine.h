@@ -1,5 +1,6 @@
 // The Windows side of the tests: the real Quarvine.dll and its Windows tools
-// under Wine, in the one prefix that the test run's wine_start made.
+// under Wine, on the test program's own Wine machine, a copy of the one that
+// the test run's wine_start readied.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +23,7 @@ std::filesystem::path WindowsBuildFile(const std::string& relative);
 // The environment Wine needs, added to a child's environment.
 void AddWineEnvironment(std::map<std::string, std::string>& environment);
 
-// Runs wine with arguments in the test run's prefix, standard output to
+// Runs wine with arguments in the machine's prefix, standard output to
 // output when given; its exit code, or -1.
 int RunWine(const std::vector<std::string>& arguments, const std::filesystem::path& output = {});
 
@@ -36,6 +37,9 @@ std::string ReadMachineText(const std::string& key, const std::string& name);
 // The lines as a debugger receives them from OutputDebugStringW under Wine,
 // which sends them in the ANSI code page, not as the UTF-16 written.
 std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lines);
+
+// A file of the program's own in its Wine machine's folder, beside the prefix.
+std::filesystem::path WineMachineFile(const std::string& name);
 
 // The roaming application-data folder of Windows programs in the prefix.
 std::filesystem::path WineRoamingFolder();

@@ -5,10 +5,11 @@
 # Usage: end-wine.sh PREFIX LOG
 set -uo pipefail
 . "$(dirname "$0")/prefix-processes.sh"
+# Run without the prefix that a caller may have set: a process shows the
+# environment it started with, and so does each subshell forked from it.
+[ -z "${WINEPREFIX+set}" ] || exec env -u WINEPREFIX "$0" "$@"
 prefix=$1
 log=$2
-# What this script starts must not carry the prefix: its callers may have it set.
-unset WINEPREFIX
 found=$(prefix_processes "$prefix" | tr '\n' ' ')
 [ -n "$found" ] || exit 0
 WINEPREFIX=$prefix timeout --kill-after=5 20 wineserver --kill </dev/null >>"$log" 2>&1

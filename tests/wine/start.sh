@@ -11,13 +11,13 @@
 # Where no route can run (off, or Wine or qemu not installed), it writes why
 # to STATE/unavailable and the Wine tests skip; an unknown route, or one
 # forced where it cannot run, fails here. STATE/route names the route,
-# STATE/where says where Wine runs, STATE/environment holds what every Wine
-# process of the run needs, STATE/version the Wine that answers.
+# STATE/where says where Wine runs, STATE/cache the Wine machine that each
+# test program copies (cache.sh), STATE/version the Wine that answers.
 #
 # First it ends what an earlier run of this build left, then holds
-# STATE/lock for the run: the guest, or Wine's server, inherits it. They
-# outlive this script and get no output of ours, only files in STATE, or the
-# test run would wait on them for ever.
+# STATE/lock for the run: the guest inherits it. The guest outlives this
+# script and gets no output of ours, only files in STATE, or the test run
+# would wait on it for ever.
 # Usage: start.sh STATE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,13 +30,13 @@ started=$SECONDS
 identity() {
     echo "$1 $(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d ' ' -f 20)"
 }
+# A run whose CTest still runs uses the state, whether or not its guest
+# holds the lock: on this machine, nothing of Wine runs between its programs.
 exec 9>>"$state/lock"
-if ! flock -n 9; then
-    read -r owner _ <"$state/owner" 2>/dev/null || owner=
-    if [ -n "$owner" ] && [ "$owner" != "$PPID" ] && [ "$(identity "$owner")" = "$(cat "$state/owner")" ]; then
-        echo "Another test run of this build (pid $owner) uses its Wine machine in $state" >&2
-        exit 1
-    fi
+read -r owner _ <"$state/owner" 2>/dev/null || owner=
+if [ -n "$owner" ] && [ "$owner" != "$PPID" ] && [ "$(identity "$owner")" = "$(cat "$state/owner")" ]; then
+    echo "Another test run of this build (pid $owner) uses its Wine machine in $state" >&2
+    exit 1
 fi
 ended=$("$here/stop.sh" "$state" 2>&1) || { echo "$ended" >&2; exit 1; }
 [ -z "$ended" ] || echo "An earlier run of this build left its Wine machine: $ended"
@@ -94,29 +94,14 @@ fi
     unavailable "${why:-QUARVINE_WINE=guest}, and the emulated guest needs qemu-system-x86 (scripts/install-deps.sh installs it)"
 echo "$route" >"$state/route"
 
-# The prefix is quiet, 32-bit, asks for no Mono or Gecko and writes no menu
-# entries. Wine's home is a folder beside it: Wine links the user's
-# Desktop and Documents to the home folder and writes its menus and caches
-# there, and a test writes nothing into the user's. In the guest both live
-# in memory: a prefix on the share makes every Windows process slower.
-prefix=$state/prefix
-[ "$route" = system ] || prefix=/tmp/quarvine-wine/prefix
-cat >"$state/environment" <<VARIABLES
-WINEPREFIX=$prefix
-HOME=$(dirname "$prefix")/home
-WINEARCH=win32
-WINEDEBUG=-all
-WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d
-VARIABLES
-
-if [ "$route" = system ]; then
-    "$here/prefix.sh" "$state" || failed "the Wine prefix was not made"
-    where="on this machine"
+if [ "$route" = guest ]; then
+    kernel=$("$here/guest/prepare.sh" 2>>"$log") || failed "the guest's kernel could not be prepared"
+    "$here/guest/boot.sh" "$state" "$kernel" || failed "the guest did not start"
+    where="in the emulated guest (kernel $(cat "$kernel/release"), $(cat "$state/guest/emulation"))"
 else
-    cache=$("$here/guest/prepare.sh" 2>>"$log") || failed "the guest's kernel could not be prepared"
-    "$here/guest/boot.sh" "$state" "$cache" || failed "the guest did not start"
-    "$here/guest/job.sh" "$state" 1200 "$here/prefix.sh" "$state" || failed "the Wine prefix was not made in the guest"
-    where="in the emulated guest (kernel $(cat "$cache/release"), $(cat "$state/guest/emulation"))"
+    where="on this machine"
 fi
+"$here/cache.sh" "$state" >"$state/cache" 2>>"$log" || failed "the Wine machine could not be made"
+cat "$(cat "$state/cache")/version" >"$state/version"
 echo "$where" >"$state/where"
-echo "Route $route: $(cat "$state/version") $where, prefix $prefix ready in $((SECONDS - started)) s"
+echo "Route $route: $(cat "$state/version") $where, Wine machine $(cat "$state/cache") ready in $((SECONDS - started)) s"

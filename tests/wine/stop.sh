@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Ends the Wine machine of a build's test run: its guest, or Wine's server
-# here and every Wine process of its prefix, also what a run stopped half-way
-# or a timed-out test left. Says what it ended; exits 1 when something of it
+# Ends the Wine machines of a build's test run: its guest, or here every Wine
+# process of their prefixes, servers included, also what a run stopped
+# half-way or a timed-out test left. Says what it ended; exits 1 when something of it
 # still runs.
 # Usage: stop.sh STATE
 set -uo pipefail
@@ -36,9 +36,11 @@ for pid in $(guests_of "$state"); do
     echo "Ended the guest of $state (qemu pid $pid), which did not power off"
 done
 
+# Here, the Wine machine being made for the cache and those of the programs.
 if [ "$(cat "$state/route" 2>/dev/null)" = system ]; then
-    prefix=$(sed -n 's/^WINEPREFIX=//p' "$state/environment")
-    "$here/end-wine.sh" "$prefix" "$state/wine.log" || exit 1
+    for prefix in "$state/new/prefix" "$state"/machines/*/prefix; do
+        "$here/end-wine.sh" "$prefix" "$state/wine.log" || exit 1
+    done
 fi
 left=$(guests_of "$state")
 [ -z "$left" ] || { echo "A guest of $state still runs: pid $left" >&2; exit 1; }

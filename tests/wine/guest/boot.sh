@@ -41,7 +41,7 @@ kvm_bound=20
 # the state. Sets pid.
 launch() {
     : >"$guest/console.log"
-    setsid qemu-system-x86_64 -M q35 -accel "$1" -cpu qemu64 -smp 2 -m 6G \
+    setsid qemu-system-x86_64 -M q35 -accel "$1" -cpu qemu64 -smp "$(nproc)" -m 6G \
         -display none -monitor none -no-reboot -nic none \
         -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
         -append "console=ttyS0 panic=-1 quarvine_session=$here/session.sh quarvine_state=$state" \

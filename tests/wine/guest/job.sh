@@ -22,7 +22,9 @@ if [ -z "$pid" ] || ! [ -f "$guest/ready" ]; then
 fi
 
 # A job file of a name never used before: the guest keeps what it has seen.
-id=$(date +%s%N)
+# Every process of the job carries its id, by which the guest ends them.
+id=$(date +%s%N)$$
+export QUARVINE_JOB=$id
 job=$guest/job-$id
 {
     printf 'cd %q\n' "$PWD"
@@ -30,23 +32,18 @@ job=$guest/job-$id
     printf '%q ' "$@"
     echo
 } >"$job"
-# Opened read-write, the fifos never wait for the other side.
-exec 3<>"$guest/control.in" 4<>"$guest/control.out"
+# Opened read-write, the fifo never waits for the other side; a line this
+# short reaches the guest whole, whatever other jobs write beside it.
+exec 3<>"$guest/control.in"
 echo "run $id $seconds $job" >&3
 
-# Answers to earlier jobs, which a timed-out test left, are passed over.
-status=
-line=
 deadline=$((SECONDS + seconds + 60))
-while [ -z "$status" ] && [ "$SECONDS" -lt "$deadline" ] && is_guest_of "$pid" "$state"; do
-    # A line cut short by the timeout goes on at the next read.
-    IFS= read -r -t 5 part <&4 || { line+=$part; continue; }
-    read -r word answered code <<<"$line$part"
-    line=
-    [ "$word $answered" = "done $id" ] && status=$code
+while ! [ -f "$job.status" ] && [ "$SECONDS" -lt "$deadline" ] && is_guest_of "$pid" "$state"; do
+    sleep 0.5
 done
+status=$(cat "$job.status" 2>/dev/null)
 cat "$job.out" 2>/dev/null
-rm -f "$job" "$job.out"
+rm -f "$job" "$job.out" "$job.status"
 [ -z "$status" ] || exit "$status"
 if is_guest_of "$pid" "$state"; then
     why="no answer within $((seconds + 60)) s to: $*"

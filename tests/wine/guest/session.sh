@@ -2,7 +2,7 @@
 # The guest's process 1, on this machine's root, which it sees read-only:
 # gives the guest kernel file systems of its own, /tmp in memory and the
 # build's Wine state (quarvine_state, the second share) writable, then runs
-# the jobs the host sends on ttyS1, one at a time, until the host says "off"
+# the jobs the host sends on ttyS1, side by side, until the host says "off"
 # or sends nothing for 20 minutes.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,26 +43,42 @@ exec 3<>/dev/ttyS1
 # Raw: no echo of what the host sends, no line ends rewritten.
 stty raw -echo <&3
 echo ready >&3
-# run ID SECONDS JOB: the job is a bash script in the state, run as the user
-# who wrote it on the host; its output goes to JOB.out beside it, all of it
-# there before the answer.
+
+# A job that ran out of time takes what it started in Wine with it: every
+# process that carries its id, Wine's server of its machine included.
+end_job() {
+    local pids
+    for _ in 1 2 3 4 5; do
+        pids=$(grep -lzx "QUARVINE_JOB=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d / -f 3)
+        [ -n "$pids" ] || return 0
+        kill -KILL $pids 2>/dev/null
+        sleep 1
+    done
+    echo "guest: processes of the job still running: $pids"
+}
+
+# The job is a bash script in the state, run as the user who wrote it on the
+# host; its output goes to JOB.out beside it, all of it there before its
+# exit status is in JOB.status.
+run_job() {
+    local id=$1 seconds=$2 job=$3 owner status
+    owner=$(stat -c %u:%g "$job")
+    QUARVINE_JOB=$id timeout --kill-after=10 "$seconds" \
+        setpriv --reuid="${owner%:*}" --regid="${owner#*:}" --clear-groups bash "$job" </dev/null >"$job.out" 2>&1
+    status=$?
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        echo "guest: ended after $seconds s: $(tail -n 1 "$job")" >>"$job.out"
+        end_job "$id" >>"$job.out"
+    fi
+    echo "$status" >"$job.status.new"
+    mv "$job.status.new" "$job.status"
+}
+
+# run ID SECONDS JOB: jobs run side by side, as many as the host sends.
 while read -r -t 1200 command id seconds job <&3; do
     case $command in
-    run)
-        owner=$(stat -c %u:%g "$job")
-        timeout --kill-after=10 "$seconds" setpriv --reuid="${owner%:*}" --regid="${owner#*:}" --clear-groups bash "$job" \
-            </dev/null >"$job.out" 2>&1
-        status=$?
-        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-            echo "guest: ended after $seconds s: $(tail -n 1 "$job")" >>"$job.out"
-            # What it started in Wine goes with it; the next job starts a new server.
-            prefix=$(sed -n 's/^WINEPREFIX=//p' "$state/environment")
-            "$here/../end-wine.sh" "$prefix" "$state/wine.log" >>"$job.out" 2>&1
-        fi
-        sync
-        echo "done $id $status" >&3 ;;
-    off)
-        off ;;
+    run) run_job "$id" "$seconds" "$job" & ;;
+    off) off ;;
     esac
 done
 off "no job for 20 minutes: the run that started the guest is gone"

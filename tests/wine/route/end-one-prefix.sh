@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
 # What run.sh does after a Wine test program runs out of time, end-wine.sh on
 # that program's prefix, ends that prefix's processes and no other prefix's.
-# Runs where Wine runs. The timed-out prefix, named to begin the run's
+# Runs where Wine runs, on a machine of its own (run.sh). The timed-out prefix, named to begin the run's
 # prefix's path, which a match on the start alone would take too, has a
 # Wine server and a process that carries the prefix, as every process that
 # Wine starts does; the run's prefix runs linger.exe, which never exits, and
 # must keep it and its server.
-# Usage: end-one-prefix.sh STATE LINGER
+# Usage: end-one-prefix.sh LINGER
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/prefix-processes.sh"
-state=$1
-while IFS='=' read -r name value; do
-    export "$name=$value"
-done <"$state/environment"
+. "$here/environment.sh"
+export_environment "$QUARVINE_WINE_MACHINE/environment"
 prefix=$WINEPREFIX
 timed_out=${prefix%/*}/pre
 
@@ -27,7 +25,7 @@ rm -rf "$timed_out"
 mkdir -p "$timed_out"
 WINEPREFIX=$timed_out timeout 20 wineserver --persistent=300 </dev/null >/dev/null 2>&1
 WINEPREFIX=$timed_out sleep 300 </dev/null >/dev/null 2>&1 &
-cp "$2" "$prefix/drive_c/windows/linger.exe"
+cp "$1" "$prefix/drive_c/windows/linger.exe"
 wine 'C:\windows\linger.exe' </dev/null >/dev/null 2>&1 &
 for _ in $(seq 600); do
     [ -z "$(running "$prefix" linger)" ] || break
@@ -38,7 +36,7 @@ server=$(running "$prefix" wineserver)
 [ -n "$ours" ] && [ -n "$(running "$timed_out" wineserver)" ] && [ -n "$(running "$timed_out" sleep)" ] ||
     { echo "FAILED: linger.exe, or the timed-out prefix's server and process, did not start within 120 s"; exit 1; }
 
-"$here/end-wine.sh" "$timed_out" "$state/wine.log"
+"$here/end-wine.sh" "$timed_out" "$QUARVINE_WINE_MACHINE/wine.log"
 status=$?
 left=$(prefix_processes "$timed_out" | tr '\n' ' ')
 kept=$(running "$prefix" linger)

@@ -2,11 +2,11 @@
 # A Windows program of the run that writes to the user's Desktop writes into
 # the Wine machine's own home, beside the prefix, never into the user's home
 # folder, where Wine would link the Desktop and put menus and MIME types.
-# Usage: home.sh STATE
+# Runs where Wine runs, on a machine of its own (run.sh).
+# Usage: home.sh
 set -uo pipefail
-while IFS='=' read -r name value; do
-    export "$name=$value"
-done <"$1/environment"
+. "$(dirname "$0")/../environment.sh"
+export_environment "$QUARVINE_WINE_MACHINE/environment"
 user_home=$(getent passwd "$(id -u)" | cut -d : -f 6)
 wine_home=$(dirname "$WINEPREFIX")/home
 file=quarvine-home-check-$$.txt

@@ -23,7 +23,7 @@ if [ "$(cat "$state/route")" = guest ]; then
         { echo "FAILED: guests of this build running: ${guests:-none}, recorded: ${recorded:-none}"; exit 1; }
     echo "wine_start ended the guest left behind (pid $leftover); guests running now: ${guests:-none}"
 else
-    running=" $(prefix_processes "$state/prefix" | tr '\n' ' ')"
+    running=" $(prefix_processes "$state/new/prefix" | tr '\n' ' ')"
     for pid in $leftover; do
         [[ $running != *" $pid "* ]] || { echo "FAILED: pid $pid, which the stopped wine_start left, still runs"; exit 1; }
     done

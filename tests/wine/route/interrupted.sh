@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Stops a wine_start of the build's Wine state mid-way, as a killed test run
 # would: while its guest boots, or, on this machine, while wineboot makes the
-# prefix. Records what it left for interrupted-ended.sh; the real wine_start
+# prefix for the cache. Records what it left for interrupted-ended.sh; the real wine_start
 # after it must end that before it starts its own.
 # Usage: interrupted.sh BUILD_STATE RECORD
 set -uo pipefail
@@ -20,7 +20,7 @@ mid_way() {
     guest) recorded_guest "$state" ;;
     system)
         local processes
-        processes=$(prefix_processes "$state/prefix")
+        processes=$(prefix_processes "$state/new/prefix")
         for pid in $processes; do
             if grep -qa wineboot "/proc/$pid/cmdline" 2>/dev/null; then
                 echo $processes
@@ -30,9 +30,15 @@ mid_way() {
     esac
 }
 
-# In a session of its own, so that it and all it started but the guest or
-# Wine's server end together, as under a killed CTest.
-setsid "$here/start.sh" "$state" >"$record/start.log" 2>&1 &
+# With a cache that holds the guest's kernel but no Wine machine, so that
+# wineboot runs here. In a session of its own, so that it and all it started
+# but the guest or Wine's server end together, as under a killed CTest.
+caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
+mkdir -p "$record/cache/quarvine"
+for kernel in "$caches"/guest-*; do
+    [ ! -d "$kernel" ] || ln -s "$kernel" "$record/cache/quarvine/"
+done
+XDG_CACHE_HOME=$record/cache setsid "$here/start.sh" "$state" >"$record/start.log" 2>&1 &
 start=$!
 # Mid-way within 60 s, once the kernel and initramfs are ready; wine_start
 # may end before that where no route can run.

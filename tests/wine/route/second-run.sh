@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # A second test run of the same build, while the first one's Wine machine
-# (its guest, or Wine's server here, which holds the lock) serves it, fails
-# and leaves that machine running, on either route.
+# serves it (its guest, which holds the lock, or here the state that names
+# the run and its cached machine), fails and leaves that machine as it was,
+# on either route.
 # Usage: second-run.sh BUILD_STATE
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/guest/qemu.sh"
-. "$here/prefix-processes.sh"
 state=$1
-# What serves the first run: its guest, or Wine's server of its prefix.
+# What serves the first run: its guest, or the run and machine it records.
 serving() {
     if [ "$(cat "$state/route")" = guest ]; then
         recorded_guest "$state"
     else
-        for pid in $(prefix_processes "$(sed -n 's/^WINEPREFIX=//p' "$state/environment")"); do
-            grep -qa wineserver "/proc/$pid/cmdline" 2>/dev/null && echo "$pid"
-        done
+        cat "$state/owner" "$state/cache" 2>/dev/null | tr '\n' ' '
     fi
 }
 before=$(serving)

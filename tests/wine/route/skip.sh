@@ -9,7 +9,15 @@ rm -rf "$folder/system" "$folder/off"
 mkdir -p "$folder/system" "$folder/off"
 echo system >"$folder/system/route"
 echo "QUARVINE_WINE=off" >"$folder/off/unavailable"
-output=$(ctest --test-dir "$folder" --output-on-failure 2>&1)
+# The system route's machine: an empty one, whose server need not run, as
+# the program starts no Windows process.
+machine=$folder/system/machine
+mkdir -p "$machine/prefix/drive_c/windows" "$machine/home" "$folder/bin"
+: >"$machine/prefix/drive_c/windows/win.ini"
+echo "$machine" >"$folder/system/cache"
+printf '#!/bin/sh\n' >"$folder/bin/wineserver"
+chmod +x "$folder/bin/wineserver"
+output=$(PATH=$folder/bin:$PATH ctest --test-dir "$folder" --output-on-failure 2>&1)
 echo "$output"
 grep -Eq "failed_after_skip_line .*\*\*\*Failed" <<<"$output" ||
     { echo "FAILED: a test that failed after the old skip line did not count as failed"; exit 1; }

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Wine machine that every test program of a run copies, made once by
+# wineboot and kept beside the guest's kernel: in a cache folder named for
+# all that shapes it (Wine's version and packages, the user, the scripts
+# that make and copy it), made in the build's Wine state, on the route the
+# run takes, and moved into place whole. It is checked before each use
+# (every file's sum and every link); a damaged or foreign one is made again.
+# Prints the cache folder.
+# Usage: cache.sh STATE
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+state=$1
+caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
+route=$(cat "$state/route")
+
+key=$({
+    cat "$here/cache.sh" "$here/prefix.sh" "$here/machine.sh" "$here/environment.sh"
+    wine --version </dev/null
+    dpkg-query -W -f '${Package} ${Version}\n' 'wine*' 'libwine*' 2>/dev/null || true
+    id -un
+} | sha256sum | cut -c 1-16)
+cache=$caches/wine-$key
+
+# Every file's sum and every link, as made.
+contents() {
+    (cd "$1" && find . -type l -printf 'link %p %l\n' | sort &&
+        find . -type f ! -name sums -print0 | xargs -0 -n 100 -P "$(nproc)" sha256sum | sort -k 2)
+}
+whole() {
+    [ -f "$1/sums" ] && cmp -s "$1/sums" <(contents "$1")
+}
+if whole "$cache"; then
+    echo "$cache"
+    exit 0
+fi
+
+new=$state/new
+if [ "$route" = system ]; then
+    "$here/prefix.sh" "$state/wine.log" 1 "$new" >&2
+else
+    # Made in the guest's memory, as a prefix on the share is slow to make.
+    "$here/guest/job.sh" "$state" 1500 "$here/prefix.sh" "$state/wine.log" 3 /tmp/quarvine-wine/new "$new" >&2
+fi
+mkdir -p "$caches"
+# What a run stopped an hour ago or more left half-made.
+find "$caches" -maxdepth 1 -name '.wine-*' -mmin +60 -exec rm -rf {} +
+work=$(mktemp -d "$caches/.wine-$key.XXXXXX")
+trap 'rm -rf "$work" "$new"' EXIT
+cp -a "$new/." "$work/"
+contents "$work" >"$work/sums"
+# A damaged one goes; one that another run has just put in place stays.
+if [ -e "$cache" ] && ! whole "$cache"; then
+    rm -rf "$cache"
+fi
+mv -T "$work" "$cache" 2>/dev/null || true
+whole "$cache" || { echo "the cached Wine machine in $cache is not whole" >&2; exit 1; }
+echo "Made the Wine machine that runs copy: $cache ($(du -sh "$cache" | cut -f 1))" >&2
+echo "$cache"
