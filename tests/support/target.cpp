@@ -25,8 +25,10 @@ public:
 
     std::string ArgumentPath(const fs::path& path) const override { return path.string(); }
 
+    // The registry as the cases set it when the program starts.
     void Launch(ChildProcess& child, const fs::path& program, const std::vector<std::string>& arguments) const override
     {
+        ApplyMachineChanges();
         child.arguments.clear();
         if (*QUARVINE_EMULATOR)
             child.arguments.push_back(QUARVINE_EMULATOR);
@@ -99,8 +101,10 @@ public:
 
     std::string ArgumentPath(const fs::path& path) const override { return WindowsPath(path); }
 
+    // The registry as the cases set it when the program starts.
     void Launch(ChildProcess& child, const fs::path& program, const std::vector<std::string>& arguments) const override
     {
+        ApplyMachineChanges();
         child.arguments = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(),
                            WindowsPath(program)};
         child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
@@ -109,6 +113,7 @@ public:
     // Without a debugger, each row starts one Windows process, not two.
     void LaunchHost(ChildProcess& child, const fs::path& host, const std::vector<std::string>& arguments) const override
     {
+        ApplyMachineChanges();
         child.arguments = {"wine", WindowsPath(host)};
         child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -81,7 +82,9 @@ void AddWineEnvironment(std::map<std::string, std::string>& environment)
     }
 }
 
-int RunWine(const std::vector<std::string>& arguments, const fs::path& output)
+namespace {
+
+int StartWine(const std::vector<std::string>& arguments, const fs::path& output = {})
 {
     ChildProcess wine;
     wine.arguments = {"wine"};
@@ -91,14 +94,49 @@ int RunWine(const std::vector<std::string>& arguments, const fs::path& output)
     return Run(wine);
 }
 
+// Registry changes wait in the machine's folder, as lines of a .reg file,
+// for the next Windows process: one import makes them all.
+void QueueRegistryLines(const std::string& lines)
+{
+    std::ofstream(Machine() / "registry-pending.txt", std::ios::app | std::ios::binary) << lines;
+}
+
+}  // namespace
+
+void ApplyMachineChanges()
+{
+    const fs::path pending = Machine() / "registry-pending.txt";
+    if (!fs::exists(pending))
+        return;
+    const fs::path changes = Machine() / "registry-changes.reg";
+    WriteBytes(changes, Utf16Le(FromUtf8("Windows Registry Editor Version 5.00\r\n\r\n" + ReadBytes(pending))));
+    fs::remove(pending);
+    StartWine({"reg", "import", ToUtf8(ToWindowsPath(changes.string()).c_str()), "/reg:32"});
+}
+
+int RunWine(const std::vector<std::string>& arguments, const fs::path& output)
+{
+    ApplyMachineChanges();
+    return StartWine(arguments, output);
+}
+
 void SetMachineValue(const std::string& key, const std::string& name, const std::string& bytes)
 {
-    RunWine({"reg", "add", "HKLM\\" + key, "/v", name, "/t", "REG_BINARY", "/d", Hex(bytes), "/f", "/reg:32"});
+    std::string value = "\"";
+    for (char c : name)
+        value += c == '\\' || c == '"' ? std::string{'\\', c} : std::string{c};
+    value += "\"=hex:";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char byte[4];
+        snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", static_cast<unsigned char>(bytes[i]));
+        value += byte;
+    }
+    QueueRegistryLines("[HKEY_LOCAL_MACHINE\\" + key + "]\r\n" + value + "\r\n\r\n");
 }
 
 void DeleteMachineKey(const std::string& key)
 {
-    RunWine({"reg", "delete", "HKLM\\" + key, "/f", "/reg:32"});
+    QueueRegistryLines("[-HKEY_LOCAL_MACHINE\\" + key + "]\r\n\r\n");
 }
 
 // reg query prints the value as "    NAME    REG_SZ    TEXT".
@@ -120,6 +158,13 @@ std::string ReadMachineText(const std::string& key, const std::string& name)
 
 std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lines)
 {
+    // ASCII comes through every ANSI code page as it is.
+    bool ascii = true;
+    for (const std::string& line : lines)
+        for (char c : line)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return lines;
     const fs::path input = Machine() / "written.txt";
     const fs::path output = Machine() / "received.txt";
     {

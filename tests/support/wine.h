@@ -27,10 +27,13 @@ void AddWineEnvironment(std::map<std::string, std::string>& environment);
 // output when given; its exit code, or -1.
 int RunWine(const std::vector<std::string>& arguments, const std::filesystem::path& output = {});
 
-// Sets or removes a value under HKEY_LOCAL_MACHINE in the 32-bit view that
-// a 32-bit installer reads; bytes go in unchanged, as REG_BINARY.
+// Sets a value, or removes a key, under HKEY_LOCAL_MACHINE in the 32-bit
+// view that a 32-bit installer reads; bytes go in unchanged, as REG_BINARY.
+// The changes are made together as the next Windows process starts, through
+// RunWine or a target's launch.
 void SetMachineValue(const std::string& key, const std::string& name, const std::string& bytes);
 void DeleteMachineKey(const std::string& key);
+void ApplyMachineChanges();
 // The text of a string value there, or empty when there is none.
 std::string ReadMachineText(const std::string& key, const std::string& name);
 

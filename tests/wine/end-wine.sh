@@ -13,11 +13,12 @@ log=$2
 found=$(prefix_processes "$prefix" | tr '\n' ' ')
 [ -n "$found" ] || exit 0
 WINEPREFIX=$prefix timeout --kill-after=5 20 wineserver --kill </dev/null >>"$log" 2>&1
-for _ in 1 2 3 4 5; do
+# Killed processes are gone within a moment; asked every 0.2 s for 5 s.
+for _ in $(seq 25); do
     left=$(prefix_processes "$prefix")
     [ -z "$left" ] && { echo "Ended the Wine processes of $prefix: pids ${found% }"; exit 0; }
     kill -KILL $left 2>/dev/null
-    sleep 1
+    sleep 0.2
 done
 echo "Wine processes of $prefix still running: $left" >&2
 exit 1

@@ -33,7 +33,7 @@ identity() {
 # A run whose CTest still runs uses the state, whether or not its guest
 # holds the lock: on this machine, nothing of Wine runs between its programs.
 exec 9>>"$state/lock"
-read -r owner _ <"$state/owner" 2>/dev/null || owner=
+read -r owner _ 2>/dev/null <"$state/owner" || owner=
 if [ -n "$owner" ] && [ "$owner" != "$PPID" ] && [ "$(identity "$owner")" = "$(cat "$state/owner")" ]; then
     echo "Another test run of this build (pid $owner) uses its Wine machine in $state" >&2
     exit 1
