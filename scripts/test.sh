@@ -10,17 +10,23 @@ cd "$(dirname "$0")/.."
 
 started=$SECONDS
 scripts/install-deps.sh
-# The Windows build comes first: the native tests run it under Wine.
-for workflow in windows native native32 sanitize fuzz; do
+# CTest runs as many tests at once as there are processors.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+# The Windows build comes first: the native tests run it under Wine. The
+# Windows tier, the Wine tests (NAME_wine) and those of its machinery
+# (wine_*), runs after the other native tests, timed on its own.
+cmake --workflow --preset windows
+cmake --preset native
+cmake --build --preset native
+tier='^wine_|_wine$'
+ctest --preset native -E "$tier"
+tier_started=$SECONDS
+ctest --preset native -R "$tier"
+tier_seconds=$((SECONDS - tier_started))
+for workflow in native32 sanitize fuzz; do
     cmake --workflow --preset "$workflow"
 done
-
-# The tier's time is that of its tests, as CTest timed them: the Wine tests
-# (NAME_wine) and those of its machinery (wine_*).
-tier=$(awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
-    /^Test time = / && name ~ /^wine_|_wine$/ { total += $4 }
-    END { printf "%d", total }' build/native/Testing/Temporary/LastTest.log)
-echo "The Windows tier took $tier s; the whole test command $((SECONDS - started)) s"
+echo "The Windows tier took $tier_seconds s; the whole test command $((SECONDS - started)) s"
 
 # The last line says whether the shipped DLL was proven: only the Windows
 # tier runs it, and only QUARVINE_WINE=off turns that off without failing.

@@ -22,17 +22,31 @@ mkfifo "$guest/control.in" "$guest/control.out"
 # off never does), but an offered /dev/kvm may open and then never run the
 # guest: one that shows no sign of booting within 20 s, when under KVM the
 # kernel prints within a second, is ended and booted again in software.
+# Left once, KVM is left until the machine boots again: the boot's id and
+# the reason are kept in the cache.
 kvm=${QUARVINE_KVM:-auto}
+left_file=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine/kvm-left
+boot=$(cat /proc/sys/kernel/random/boot_id)
+left=
 case $kvm in
-auto) [ -e /dev/kvm ] && kvm=on || kvm=off ;;
-on | off) ;;
+auto)
+    kvm=off
+    if [ -e /dev/kvm ]; then
+        kvm=on
+        read -r left_boot left_why 2>/dev/null <"$left_file" || true
+        [ "${left_boot:-}" != "$boot" ] || { kvm=off; left="$left_why, earlier in this boot"; }
+    fi ;;
+on | off) left_file= ;;
 *) echo "guest: QUARVINE_KVM=$kvm is none of auto, on and off" >&2; exit 1 ;;
 esac
 kvm_bound=20
 
 # Kernel: all its messages on the first serial port, the first sign that
 # the guest boots, power-off rather than a hang should the session end
-# early, and the session's parameters, which the guest's init receives as
+# early, the TSC as its clock (in software it would fall back to the HPET,
+# each read of which is emulated I/O that holds up every processor) and no
+# mitigations, which cost much and guard nothing here, and the session's
+# parameters, which the guest's init receives as
 # environment variables. Shares: this machine's root, read-only, with files
 # of its several file systems kept apart (multidevs=remap), and the build's
 # Wine state, the one folder the guest writes; both work as an ordinary user
@@ -44,7 +58,7 @@ launch() {
     setsid qemu-system-x86_64 -M q35 -accel "$1" -cpu qemu64 -smp "$(nproc)" -m 6G \
         -display none -monitor none -no-reboot -nic none \
         -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
-        -append "console=ttyS0 panic=-1 quarvine_session=$here/session.sh quarvine_state=$state" \
+        -append "console=ttyS0 panic=-1 tsc=reliable clocksource=tsc mitigations=off quarvine_session=$here/session.sh quarvine_state=$state" \
         -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
         -device virtio-9p-pci,fsdev=root,mount_tag=host0 \
         -fsdev local,id=state,path="$state",security_model=none \
@@ -66,7 +80,7 @@ running() {
 }
 
 : >"$guest/qemu.log"
-emulation="software emulation"
+emulation="software emulation${left:+; KVM was left: $left}"
 if [ "$kvm" = on ]; then
     launch kvm
     deadline=$((SECONDS + kvm_bound))
@@ -85,6 +99,7 @@ if [ "$kvm" = on ]; then
         wait "$pid" 2>/dev/null || true
         emulation="software emulation; KVM was left: $why"
         echo "guest: $emulation" >>"$guest/qemu.log"
+        [ -z "$left_file" ] || { mkdir -p "${left_file%/*}" && echo "$boot $why" >"$left_file"; }
     fi
 fi
 [ "$emulation" = kvm ] || launch tcg,thread=multi
