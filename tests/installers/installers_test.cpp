@@ -32,9 +32,23 @@ class Installers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DeleteMachineKey(kVersionKey);
         fs::remove_all(UserDataFolder());
         m_machine.PutUploadLibrary(m_machine.InstallerFolder());
+    }
+
+    // The program's machine starts without the installed version, and each
+    // test leaves it so: one that set the version, or failed while an
+    // installer may have left it, removes it.
+    void TearDown() override
+    {
+        if (m_versionSet || HasFailure())
+            DeleteMachineKey(kVersionKey);
+    }
+
+    void SetInstalledVersion(const std::string& text)
+    {
+        SetMachineValue(kVersionKey, "Version", Utf16Value(text));
+        m_versionSet = true;
     }
 
     static fs::path UserDataFolder() { return WineRoamingFolder() / "Vestrel"; }
@@ -94,6 +108,7 @@ protected:
     }
 
     InstallerMachine m_machine;
+    bool m_versionSet = false;
 };
 
 // The example as shipped, with Quarvine.nsh's macros, and the same script
@@ -162,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Installers, TheExample, ::testing::ValuesIn(kExampleScr
 
 TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
 {
-    SetMachineValue(kVersionKey, "Version", Utf16Value("2.0.0.9"));
+    SetInstalledVersion("2.0.0.9");
     const fs::path installer = Compile(QUARVINE_SCENARIOS "/Versions.nsi", "Versions.exe");
 
     InstallerRun run = m_machine.RunProgram(installer, {"/S"});
