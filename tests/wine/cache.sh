@@ -5,6 +5,7 @@
 # that make and copy it), made in the build's Wine state, on the route the
 # run takes, and moved into place whole. It is checked before each use
 # (every file's sum and every link); a damaged or foreign one is made again.
+# Caches that no run has used for a week go as a new one is made.
 # Prints the cache folder.
 # Usage: cache.sh STATE
 set -euo pipefail
@@ -14,7 +15,7 @@ caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
 route=$(cat "$state/route")
 
 key=$({
-    cat "$here/cache.sh" "$here/prefix.sh" "$here/machine.sh" "$here/environment.sh"
+    cat "$here/cache.sh" "$here/prefix.sh" "$here/environment.sh"
     wine --version </dev/null
     dpkg-query -W -f '${Package} ${Version}\n' 'wine*' 'libwine*' 2>/dev/null || true
     id -un
@@ -29,7 +30,9 @@ contents() {
 whole() {
     [ -f "$1/sums" ] && cmp -s "$1/sums" <(contents "$1")
 }
+# A cache in use is touched; one that no run has used for a week goes.
 if whole "$cache"; then
+    touch "$cache"
     echo "$cache"
     exit 0
 fi
@@ -44,9 +47,20 @@ fi
 mkdir -p "$caches"
 # What a run stopped an hour ago or more left half-made.
 find "$caches" -maxdepth 1 -name '.wine-*' -mmin +60 -exec rm -rf {} +
+find "$caches" -maxdepth 1 -name 'wine-*' -mtime +7 -exec rm -rf {} +
 work=$(mktemp -d "$caches/.wine-$key.XXXXXX")
 trap 'rm -rf "$work" "$new"' EXIT
 cp -a "$new/." "$work/"
+# A machine as each program gets it (machine.sh), in one file: the Windows
+# folder, which Wine only reads and a test only adds to, as links to the
+# cache's, but for its .ini files; all else copied.
+skeleton=$(mktemp -d)
+windows=prefix/drive_c/windows
+(cd "$work" && tar -cf - --exclude="./$windows" ./prefix ./home) | tar -C "$skeleton" -xf -
+cp -as "$work/$windows" "$skeleton/$windows"
+cp -a --remove-destination "$work/$windows"/*.ini "$skeleton/$windows/"
+tar -C "$skeleton" --transform "s|^$work/|$cache/|" -cf "$work/machine.tar" .
+rm -rf "$skeleton"
 contents "$work" >"$work/sums"
 # A damaged one goes; one that another run has just put in place stays.
 if [ -e "$cache" ] && ! whole "$cache"; then

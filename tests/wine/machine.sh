@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Runs a test program of the Windows tier on a Wine machine of its own, where
 # Wine runs (this machine or the guest): a copy of the cached one in MACHINE
-# with a Wine server of its own, which ends with the program. Only the
-# Windows folder, which Wine reads and a test only adds to, is linked to
-# the cache rather than copied; its .ini files are copied. The program
-# finds the machine through QUARVINE_WINE_MACHINE: MACHINE/environment
-# holds what each of its Wine processes needs. A machine whose program
-# passed is removed; one whose program failed stays for a look.
+# (its machine.tar, made by cache.sh) with a Wine server of its own, which
+# ends with the program. The program finds the machine through
+# QUARVINE_WINE_MACHINE: MACHINE/environment holds what each of its Wine
+# processes needs. A machine whose program passed is removed; one whose
+# program failed stays for a look.
 # Usage: machine.sh CACHE MACHINE PROGRAM [ARGUMENT...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,10 +15,7 @@ machine=$2
 shift 2
 rm -rf "$machine"
 mkdir -p "$machine"
-windows=prefix/drive_c/windows
-(cd "$cache" && tar -cf - --exclude="./$windows" ./prefix ./home) | tar -C "$machine" -xf - &&
-    cp -as "$cache/$windows" "$machine/$windows" &&
-    cp -a --remove-destination "$cache/$windows"/*.ini "$machine/$windows/" ||
+tar -C "$machine" -xf "$cache/machine.tar" ||
     { echo "The Wine machine of $cache could not be copied to $machine"; exit 1; }
 wine_environment "$machine" >"$machine/environment"
 export_environment "$machine/environment"

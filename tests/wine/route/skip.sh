@@ -12,8 +12,8 @@ echo "QUARVINE_WINE=off" >"$folder/off/unavailable"
 # The system route's machine: an empty one, whose server need not run, as
 # the program starts no Windows process.
 machine=$folder/system/machine
-mkdir -p "$machine/prefix/drive_c/windows" "$machine/home" "$folder/bin"
-: >"$machine/prefix/drive_c/windows/win.ini"
+mkdir -p "$machine/prefix" "$machine/home" "$folder/bin"
+tar -C "$machine" -cf "$machine/machine.tar" ./prefix ./home
 echo "$machine" >"$folder/system/cache"
 printf '#!/bin/sh\n' >"$folder/bin/wineserver"
 chmod +x "$folder/bin/wineserver"
