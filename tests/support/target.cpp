@@ -184,7 +184,10 @@ public:
     std::string WineVersion() const override { return RunningWineVersion(); }
 
 private:
-    static void ExpectWritten(const std::string& key) { std::ofstream(WineMachineFile(kWrittenKeys), std::ios::app) << key << "\n"; }
+    static void ExpectWritten(const std::string& key)
+    {
+        std::ofstream(WineMachineFile(kWrittenKeys), std::ios::app) << key << "\n";
+    }
 };
 
 }  // namespace

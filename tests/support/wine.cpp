@@ -111,7 +111,8 @@ void ApplyMachineChanges()
     const fs::path changes = Machine() / "registry-changes.reg";
     WriteBytes(changes, Utf16Le(FromUtf8("Windows Registry Editor Version 5.00\r\n\r\n" + ReadBytes(pending))));
     fs::remove(pending);
-    StartWine({"reg", "import", ToUtf8(ToWindowsPath(changes.string()).c_str()), "/reg:32"});
+    if (StartWine({"reg", "import", ToUtf8(ToWindowsPath(changes.string()).c_str()), "/reg:32"}) != 0)
+        ADD_FAILURE() << "reg import did not make the registry changes in " << changes;
 }
 
 int RunWine(const std::vector<std::string>& arguments, const fs::path& output)
