@@ -22,14 +22,7 @@ key=$({
 } | sha256sum | cut -c 1-16)
 cache=$caches/wine-$key
 
-# Every file's sum and every link, as made.
-contents() {
-    (cd "$1" && find . -type l -printf 'link %p %l\n' | sort &&
-        find . -type f ! -name sums -print0 | xargs -0 -n 100 -P "$(nproc)" sha256sum | sort -k 2)
-}
-whole() {
-    [ -f "$1/sums" ] && cmp -s "$1/sums" <(contents "$1")
-}
+. "$here/cache-sums.sh"
 # A cache in use is touched; one that no run has used for a week goes.
 if whole "$cache"; then
     touch "$cache"
