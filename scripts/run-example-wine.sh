@@ -12,10 +12,11 @@ dist=$(realpath "${2:-dist}")
 wine --version >/dev/null 2>&1 || exit 3
 
 machine=$(mktemp -d /tmp/quarvine-wine-example-XXXXXX)
-# Wine links the user's Desktop and Documents into the prefix: to a home of
-# the machine's own, not the user's.
-export HOME=$machine/home WINEPREFIX=$machine/prefix WINEARCH=win32 WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The Wine environment of the tests' machines: a home of the machine's own,
+# not the user's, for the Desktop and Documents that Wine links.
+. tests/wine/environment.sh
+wine_environment "$machine" >"$machine/environment"
+export_environment "$machine/environment"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$machine"' EXIT
 mkdir "$HOME"
 windows() { echo "Z:${1//\//\\}"; }

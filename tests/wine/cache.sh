@@ -42,18 +42,17 @@ mkdir -p "$caches"
 find "$caches" -maxdepth 1 -name '.wine-*' -mmin +60 -exec rm -rf {} +
 find "$caches" -maxdepth 1 -name 'wine-*' -mtime +7 -exec rm -rf {} +
 work=$(mktemp -d "$caches/.wine-$key.XXXXXX")
-trap 'rm -rf "$work" "$new"' EXIT
+skeleton=$(mktemp -d)
+trap 'rm -rf "$work" "$new" "$skeleton"' EXIT
 cp -a "$new/." "$work/"
 # A machine as each program gets it (machine.sh), in one file: the Windows
 # folder, which Wine only reads and a test only adds to, as links to the
 # cache's, but for its .ini files; all else copied.
-skeleton=$(mktemp -d)
 windows=prefix/drive_c/windows
 (cd "$work" && tar -cf - --exclude="./$windows" ./prefix ./home) | tar -C "$skeleton" -xf -
 cp -as "$work/$windows" "$skeleton/$windows"
 cp -a --remove-destination "$work/$windows"/*.ini "$skeleton/$windows/"
 tar -C "$skeleton" --transform "s|^$work/|$cache/|" -cf "$work/machine.tar" .
-rm -rf "$skeleton"
 contents "$work" >"$work/sums"
 # A damaged one goes; one that another run has just put in place stays.
 if [ -e "$cache" ] && ! whole "$cache"; then
