@@ -1,5 +1,7 @@
 #include "plugin/host.h"
+#include "statistics/statistics_uploader.h"
 #include "userdata/user_data_path.h"
+#include "userdata/user_data_store.h"
 
 HMODULE g_moduleHandle = nullptr;
 int g_stringSize = 0;
@@ -9,8 +11,13 @@ LPWSTR g_variables = nullptr;
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     g_moduleHandle = instance;
-    if (reason == DLL_PROCESS_DETACH)
+    // A host that loads and unloads the module again and again gets its
+    // memory back each time: nothing outside holds the module's objects.
+    if (reason == DLL_PROCESS_DETACH) {
         g_userDataPath.Clear();
+        ReleaseUserDataStore();
+        ReleaseStatisticsUploader();
+    }
     return TRUE;
 }
 

@@ -1,28 +1,11 @@
 // The commands an installer script calls. Each takes its arguments from the
 // stack first, so they are consumed even when nothing else can be done.
-#include <initializer_list>
-
-#include "common/int_to_text.h"
 #include "plugin/host.h"
 #include "plugin/stack.h"
+#include "statistics/debug_line.h"
 #include "statistics/statistics_uploader.h"
 
 namespace {
-
-const int kUninstallTextSize = 1024;
-const int kLineSize = kNumberTextSize + kUninstallTextSize + 32;
-
-// Joins the parts on the stack, so the line is written even without memory.
-void WriteDebugLine(LPCWSTR first, LPCWSTR second, LPCWSTR third)
-{
-    WCHAR line[kLineSize];
-    int length = 0;
-    for (LPCWSTR part : {first, second, third}) {
-        lstrcpynW(line + length, part, kLineSize - length);
-        length += lstrlenW(line + length);
-    }
-    OutputDebugStringW(line);
-}
 
 // Pops at most the buffer's room, so a longer entry is cut rather than overrun
 // it. A cut never keeps half a surrogate pair: the upload library and the

@@ -1,4 +1,5 @@
 #include "common/int_to_text.h"
+#include "statistics/debug_line.h"
 #include "statistics/statistics_uploader.h"
 #include "userdata/user_data_path.h"
 #include "userdata/user_data_store.h"
@@ -21,7 +22,7 @@ void FormatToday(WCHAR (&date)[kDateTextSize])
 // The installed version, or empty. The buffer keeps one character past the
 // value's room so a value that fills it whole still ends; a value too long for
 // it counts as no version.
-void ReadInstalledVersion(WCHAR (&version)[MAX_PATH + 1])
+void ReadInstalledVersion(WCHAR (&version)[kVersionSize])
 {
     for (WCHAR& c : version)
         c = 0;
@@ -40,7 +41,7 @@ int ReadUserId()
 {
     if (!GetUserDataStore() || g_userDataPath.IsEmpty())
         return 0;
-    return static_cast<int>(GetPrivateProfileIntW(TEXT("LumoraUserData"), TEXT("UserId"), 0, g_userDataPath.Get()));
+    return ReadFileUserId();
 }
 
 }  // namespace
@@ -51,18 +52,13 @@ void StatisticsUploader::Report(int eventKind, LPCWSTR extraText, int eventValue
     IntToText(ReadUserId(), userIdText);
     WCHAR date[kDateTextSize];
     FormatToday(date);
-    if (currentVersion.IsEmpty()) {
-        WCHAR installed[MAX_PATH + 1];
-        ReadInstalledVersion(installed);
-        currentVersion.Assign(installed);
-    }
+    if (!currentVersion[0])
+        ReadInstalledVersion(currentVersion);
 
-    UploadReport report = {eventKind, fixedCode, currentVersion.Get(), date, userIdText, newVersion.Get(),
+    UploadReport report = {eventKind, fixedCode, currentVersion, date, userIdText, newVersion,
                            eventValue, eventText, extraText};
-    if (!uploadEntry)
-        OutputDebugStringW(TEXT("StatisticsUpload  *****   not exist"));
-    else if (uploadEntry(&report) == 1)
-        OutputDebugStringW(TEXT("StatisticsUpload  *****   success"));
-    else
-        OutputDebugStringW(TEXT("StatisticsUpload  *****   failed"));
+    LPCWSTR outcome = TEXT("not exist");
+    if (uploadEntry)
+        outcome = uploadEntry(&report) == 1 ? TEXT("success") : TEXT("failed");
+    WriteDebugLine(TEXT("StatisticsUpload  *****   "), outcome, TEXT(""));
 }

@@ -18,8 +18,17 @@ StatisticsUploader* GetStatisticsUploader()
     return g_statisticsUploader;
 }
 
+void ReleaseStatisticsUploader()
+{
+    if (g_statisticsUploader)
+        GlobalFree(g_statisticsUploader);
+    g_statisticsUploader = nullptr;
+}
+
 StatisticsUploader::StatisticsUploader() : fixedCode(8), uploadEntry(nullptr)
 {
+    newVersion[0] = 0;
+    currentVersion[0] = 0;
     WCHAR path[MAX_PATH] = {};
     DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     path[MAX_PATH - 1] = 0;

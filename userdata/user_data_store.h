@@ -13,12 +13,16 @@ public:
     LPCWSTR Section() const { return section.Get(); }
     int ViewPicNums() const { return viewPicNums; }
 
+    // Gives the section name's memory back as the module is unloaded.
+    void Release() { section.Clear(); }
+
 private:
+    void SetUser(int id);
     bool RefreshUserId();
     bool CheckNewDay();
-    bool UpdateDateKey(int& field, int today, LPCWSTR key);
+    void WriteRecord(const int (&stored)[5], const int (&rolled)[5]) const;
     int ReadInt(LPCWSTR key) const;
-    void WriteText(LPCWSTR key, LPCWSTR value) const;
+    bool WriteNumber(LPCWSTR key, int value) const;
     void ReadCounters();
 
     int useTime;
@@ -32,3 +36,8 @@ private:
 
 // The process-wide store, created at the first call; none while no memory can be had.
 UserDataStore* GetUserDataStore();
+// Gives the store's memory back as the module is unloaded.
+void ReleaseUserDataStore();
+
+// The user id the data file holds now; 0 when it holds none.
+int ReadFileUserId();

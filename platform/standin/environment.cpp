@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/standin/faults.h"
 #include "platform/standin/utf16.h"
 
 extern char** environ;
@@ -74,6 +75,8 @@ std::vector<Piece> Expand(LPCWSTR source)
 // whole and terminated or not at all, the terminator then in its place.
 extern "C" DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size)
 {
+    if (CallFails("ExpandEnvironmentStringsW"))
+        return 0;
     const std::vector<Piece> pieces = Expand(source ? source : TEXT(""));
     DWORD needed = 1;
     for (const Piece& piece : pieces)

@@ -2,6 +2,7 @@
 // Windows form, with the length limits of Windows without long-path support.
 #include <sys/stat.h>
 
+#include "platform/standin/faults.h"
 #include "platform/standin/host_paths.h"
 
 namespace {
@@ -19,6 +20,8 @@ extern "C" {
 // starts with '.' is hidden. Pipes and devices have no attributes.
 DWORD WINAPI GetFileAttributesW(LPCWSTR path)
 {
+    if (CallFails("GetFileAttributesW"))
+        return INVALID_FILE_ATTRIBUTES;
     int length = lstrlenW(path);
     std::string host;
     struct stat info;
@@ -37,6 +40,8 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR path)
 // missing or when anything of that name exists.
 BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
 {
+    if (CallFails("CreateDirectoryW"))
+        return FALSE;
     int length = lstrlenW(path);
     std::string host;
     return length <= kLongestNewFolder && ToHostPath(path, host) && mkdir(host.c_str(), 0777) == 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/standin/faults.h"
 #include "platform/standin/host_paths.h"
 #include "platform/standin/utf16.h"
 
@@ -78,8 +79,6 @@ std::u16string SearchFolders()
     return folders;
 }
 
-thread_local DWORD g_lastError = ERROR_SUCCESS;
-
 // Windows 7 without the update that brings the LOAD_LIBRARY_SEARCH flags
 // refuses them; QUARVINE_NO_SEARCH_FLAGS makes the stand-in such a loader.
 bool RefusesSearchFlags(DWORD flags)
@@ -131,26 +130,25 @@ extern "C" {
 // takes a full path alone.
 HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags)
 {
+    if (CallFails("LoadLibraryExW"))
+        return nullptr;
     if (file || RefusesSearchFlags(flags) ||
         ((flags & LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR) && !(fileName && IsFullPath(fileName)))) {
-        g_lastError = ERROR_INVALID_PARAMETER;
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     HMODULE module = Load(fileName);
     if (!module)
-        g_lastError = ERROR_MOD_NOT_FOUND;
+        SetLastError(ERROR_MOD_NOT_FOUND);
     return module;
-}
-
-DWORD WINAPI GetLastError()
-{
-    return g_lastError;
 }
 
 // Only what the library itself exports, as on Windows; dlsym would also
 // find what the libraries it depends on define.
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
 {
+    if (CallFails("GetProcAddress"))
+        return nullptr;
     struct link_map* library = nullptr;
     if (!module || reinterpret_cast<uintptr_t>(name) < 0x10000 || dlinfo(module, RTLD_DI_LINKMAP, &library) != 0)
         return nullptr;
@@ -164,15 +162,24 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
 
 // Only the executable (no module handle) is asked for. The path comes back
 // in Windows form; one that does not fit is cut and the size returned, as
-// Windows does.
+// Windows does. Made to fail with ERROR_INSUFFICIENT_BUFFER, it answers as
+// for an executable in a folder too deep for the buffer, beside its own.
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size)
 {
+    const DWORD error = CallFails("GetModuleFileNameW");
     char target[PATH_MAX];
-    ssize_t length = module ? -1 : readlink("/proc/self/exe", target, sizeof target - 1);
+    ssize_t length = module || (error && error != ERROR_INSUFFICIENT_BUFFER)
+                         ? -1
+                         : readlink("/proc/self/exe", target, sizeof target - 1);
     if (length < 0 || size == 0)
         return 0;
     target[length] = 0;
     std::u16string windowsPath = ToWindowsPath(target);
+    if (error) {
+        windowsPath.erase(windowsPath.rfind('\\'));
+        windowsPath.erase(windowsPath.rfind('\\') + 1);
+        windowsPath.append(size, u'x');
+    }
     DWORD copied = windowsPath.size() < size ? static_cast<DWORD>(windowsPath.size()) : size - 1;
     windowsPath.copy(path, copied);
     path[copied] = 0;

@@ -8,8 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/standin/testing.h"
-#include "platform/standin/windows.h"
+#include "platform/standin/faults.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ struct Tag {
     uint32_t check;  // the family mixed with the block's address, so a stray copy does not pass
 };
 
-int g_failingAllocations = 0;
 HANDLE* g_handleBlocks = nullptr;  // the block behind each movable handle
 char* g_handleSpace = nullptr;     // as many inaccessible bytes as handles
 
@@ -63,10 +61,6 @@ void Release(void* block)
 
 void* Allocate(SIZE_T bytes, bool zeroed, uint32_t family)
 {
-    if (g_failingAllocations > 0) {
-        --g_failingAllocations;
-        return nullptr;
-    }
     if (bytes > static_cast<SIZE_T>(-1) - sizeof(Tag))
         return nullptr;
     void* block = malloc(bytes + sizeof(Tag));
@@ -109,15 +103,12 @@ HGLOBAL NewHandle(void* block)
 
 }  // namespace
 
-void FailNextAllocations(int count)
-{
-    g_failingAllocations = count;
-}
-
 extern "C" {
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes)
 {
+    if (CallFails("GlobalAlloc"))
+        return nullptr;
     void* block = Allocate(bytes, flags & GMEM_ZEROINIT, kGlobal);
     if (!block || !(flags & GMEM_MOVEABLE))
         return block;

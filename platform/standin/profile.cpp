@@ -1,6 +1,7 @@
 // Profile (ini) file reads and writes on files that the picture application
 // on Windows shares. Deleting (a null key or value) is not offered: the
 // module never deletes.
+#include "platform/standin/faults.h"
 #include "platform/standin/host_paths.h"
 #include "platform/standin/profile_file.h"
 #include "platform/standin/profile_text.h"
@@ -63,6 +64,8 @@ extern "C" {
 // The default when the file, the section or the key is missing, or the value is empty.
 UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR file)
 {
+    if (CallFails("GetPrivateProfileIntW"))
+        return static_cast<UINT>(defaultValue);
     std::string path;
     std::string bytes;
     std::u16string value;
@@ -74,6 +77,8 @@ UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue
 
 BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file)
 {
+    if (CallFails("WritePrivateProfileStringW"))
+        return FALSE;
     std::string path;
     if (!section || !key || !value || !ProfilePath(file, path))
         return FALSE;

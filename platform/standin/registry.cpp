@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/standin/faults.h"
 #include "platform/standin/utf16.h"
 
 namespace {
@@ -72,6 +73,8 @@ extern "C" {
 
 LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result)
 {
+    if (const DWORD error = CallFails("RegOpenKeyExW"))
+        return static_cast<LSTATUS>(error);
     const char* root = KeyFolder(key);
     if (!key)
         return ERROR_INVALID_HANDLE;
@@ -106,6 +109,14 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* resu
 // device) is no value.
 LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
 {
+    if (const DWORD error = CallFails("RegQueryValueExW")) {
+        // A value grown past the buffer: what the buffer holds is not settled.
+        if (error == ERROR_MORE_DATA && data && size) {
+            memset(data, 'X', *size);
+            *size += 2;
+        }
+        return static_cast<LSTATUS>(error);
+    }
     const char* folder = KeyFolder(key);
     std::string path;
     if (!key)

@@ -1,7 +1,7 @@
 // The two shell path calls, with the results Windows gives for them.
 #include <string>
 
-#include "platform/standin/windows.h"
+#include "platform/standin/faults.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ extern "C" {
 
 BOOL WINAPI PathRemoveFileSpecW(LPWSTR path)
 {
-    if (!path)
+    if (!path || CallFails("PathRemoveFileSpecW"))
         return FALSE;
     LPWSTR fileSpec = path;
     if (*path == '\\')
@@ -90,6 +90,10 @@ BOOL WINAPI PathAppendW(LPWSTR path, LPCWSTR more)
 {
     if (!path || !more)
         return FALSE;
+    if (CallFails("PathAppendW")) {
+        path[0] = 0;
+        return FALSE;
+    }
     if (!IsUnc(more))
         while (*more == '\\')
             ++more;

@@ -1,6 +1,22 @@
 // Hooks that exist only in the stand-in, for tests that need the platform
-// to misbehave.
+// to misbehave: any call that can fail on Windows can be made to fail here.
 #pragma once
 
+#include "platform/standin/windows.h"
+
+// Counts the calls of the stand-in's functions that can fail, made from
+// within file (a library loaded from that path) or, when file is null, from
+// the program itself; every count starts at 0, and no call fails.
+void WatchCalls(const char* file);
+// How many calls of function were counted since.
+int CountedCalls(const char* function);
+// Counting on, the first-th call of function from now on and the count - 1
+// after it fail as the function fails on Windows, with error as the last
+// error (a status of its own for the registry).
+void FailCalls(const char* function, DWORD error, int first, int count = 1);
+
 // The next count allocations fail.
-void FailNextAllocations(int count);
+inline void FailNextAllocations(int count)
+{
+    FailCalls("GlobalAlloc", ERROR_NOT_ENOUGH_MEMORY, 1, count);
+}

@@ -87,11 +87,19 @@ typedef struct _SYSTEMTIME {
 
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_SHARING_VIOLATION 32L
 #define ERROR_INVALID_PARAMETER 87L
+#define ERROR_DISK_FULL 112L
+#define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_BAD_PATHNAME 161L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_MORE_DATA 234L
 
 #define CP_UTF8 65001
@@ -134,8 +142,9 @@ LSTATUS WINAPI RegCloseKey(HKEY key);
 HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 
-// Errors: only library loading sets one here
+// Errors: library loading sets one, and so does any call made to fail
 DWORD WINAPI GetLastError();
+void WINAPI SetLastError(DWORD error);
 
 // Clock
 void WINAPI GetLocalTime(LPSYSTEMTIME time);

@@ -22,6 +22,7 @@ public:
     fs::path Host() const override { return QUARVINE_HOST_PATH; }
     fs::path UploadLibrary() const override { return UPLOAD_STANDIN_PATH; }
     fs::path Probe() const override { return PARITY_PROBE_PATH; }
+    fs::path FaultSweep() const override { return FAULT_SWEEP_PATH; }
 
     std::string ArgumentPath(const fs::path& path) const override { return path.string(); }
 
@@ -98,6 +99,7 @@ public:
     fs::path Host() const override { return WindowsBuildFile("tools/nsis-host/quarvine-host.exe"); }
     fs::path UploadLibrary() const override { return WindowsBuildFile("tools/upload-standin/MBStatisticsUpload.dll"); }
     fs::path Probe() const override { return WindowsBuildFile("tests/parity/probe/probe.exe"); }
+    fs::path FaultSweep() const override { return WindowsBuildFile("tests/faults/sweep/fault-sweep.exe"); }
 
     std::string ArgumentPath(const fs::path& path) const override { return WindowsPath(path); }
 

@@ -28,6 +28,7 @@ public:
     virtual std::filesystem::path Host() const = 0;
     virtual std::filesystem::path UploadLibrary() const = 0;
     virtual std::filesystem::path Probe() const = 0;
+    virtual std::filesystem::path FaultSweep() const = 0;
 
     // A path as a program of this target takes it on its command line.
     virtual std::string ArgumentPath(const std::filesystem::path& path) const = 0;

@@ -1,0 +1,118 @@
+// The plan of failing calls. It lives in the program: a library that the
+// program loads carries a copy of the stand-in, which finds the program's
+// plan by name, so that the module's calls are counted and failed wherever
+// the module was loaded from.
+#include <dlfcn.h>
+#include <string.h>
+
+#include "platform/standin/faults.h"
+#include "platform/standin/testing.h"
+
+namespace {
+
+const int kFunctions = 16;
+
+const size_t kNameSize = 32;
+
+// Names are kept, not pointed at: a library that called may be gone.
+struct Count {
+    char function[kNameSize];
+    int calls;
+};
+
+struct Plan {
+    char watched[4096];  // the file whose calls count; empty for the program
+    Count counts[kFunctions];
+    char failing[kNameSize];
+    DWORD error;
+    int from;  // the counted calls from..to of failing fail
+    int to;
+};
+
+Plan g_plan = {};
+const char kAnchor = 0;  // an address within this file, whichever it is
+thread_local DWORD g_lastError = ERROR_SUCCESS;
+
+bool Watched(const void* caller)
+{
+    Dl_info at;
+    Dl_info own;
+    if (!dladdr(caller, &at) || !at.dli_fname)
+        return false;
+    if (g_plan.watched[0])
+        return strcmp(at.dli_fname, g_plan.watched) == 0;
+    return dladdr(&kAnchor, &own) && at.dli_fbase == own.dli_fbase;
+}
+
+Count* CountOf(const char* function)
+{
+    if (strlen(function) >= kNameSize)
+        return nullptr;
+    for (Count& count : g_plan.counts)
+        if (!count.function[0] || strcmp(count.function, function) == 0) {
+            strcpy(count.function, function);
+            return &count;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+// The program's plan, which every copy of the stand-in asks.
+extern "C" __attribute__((visibility("default"))) DWORD QuarvineStandInFault(const char* function, const void* caller)
+{
+    Count* count = Watched(caller) ? CountOf(function) : nullptr;
+    if (!count)
+        return ERROR_SUCCESS;
+    ++count->calls;
+    const bool fails =
+        strcmp(g_plan.failing, function) == 0 && count->calls >= g_plan.from && count->calls <= g_plan.to;
+    return fails ? g_plan.error : ERROR_SUCCESS;
+}
+
+void WatchCalls(const char* file)
+{
+    g_plan = Plan();
+    if (file)
+        strncpy(g_plan.watched, file, sizeof g_plan.watched - 1);
+}
+
+int CountedCalls(const char* function)
+{
+    Count* count = CountOf(function);
+    return count ? count->calls : 0;
+}
+
+void FailCalls(const char* function, DWORD error, int first, int count)
+{
+    Count* counted = CountOf(function);
+    const int before = counted ? counted->calls : 0;
+    strncpy(g_plan.failing, function, kNameSize - 1);
+    g_plan.error = error;
+    g_plan.from = before + first;
+    g_plan.to = before + first + count - 1;
+}
+
+DWORD CallFails(const char* function)
+{
+    static const auto plan = reinterpret_cast<decltype(&QuarvineStandInFault)>(
+        dlsym(RTLD_DEFAULT, "QuarvineStandInFault"));
+    const DWORD error = (plan ? plan : QuarvineStandInFault)(function, &kAnchor);
+    if (error)
+        SetLastError(error);
+    return error;
+}
+
+extern "C" {
+
+DWORD WINAPI GetLastError()
+{
+    return g_lastError;
+}
+
+void WINAPI SetLastError(DWORD error)
+{
+    g_lastError = error;
+}
+
+}

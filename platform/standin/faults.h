@@ -1,0 +1,9 @@
+// Where a stand-in function asks whether this call of it fails (testing.h
+// sets the plan).
+#pragma once
+
+#include "platform/standin/windows.h"
+
+// The error this call of function fails with, already the last error; 0
+// when it goes through.
+DWORD CallFails(const char* function);

@@ -1,0 +1,130 @@
+#include "tests/faults/sweep/session.h"
+
+#include <fstream>
+
+#include "tests/faults/sweep/swept_module.h"
+#include "tools/nsis-host/installer_stack.h"
+#include "tools/nsis-host/utf8.h"
+
+namespace {
+
+const int kStringSize = 1024;
+const int kUnloadMessage = 0;
+
+struct Step {
+    const char* command;
+    std::vector<std::string> arguments;  // the first ends on top
+};
+
+std::vector<HostCallback> g_callbacks;
+
+int WINAPI RegisterCallback(HMODULE, HostCallback callback)
+{
+    g_callbacks.push_back(callback);
+    return 1;
+}
+
+std::vector<Step> InstallSection(const std::string& app)
+{
+    return {{"Init", {}},
+            // An empty current version: the module reads the installed one.
+            {"SetCurrVersion", {""}},
+            {"SetNewVersion", {"2.1.0.5"}},
+            {"UploadStatistics", {"1"}},
+            {"RefreshUploadStatistics", {app}},
+            {"UploadStatistics", {"2"}}};
+}
+
+std::vector<Step> UninstallSection(const std::string& app)
+{
+    return {{"Init", {}},
+            {"SetCurrVersion", {"2.1.0.5"}},
+            {"SetNewVersion", {""}},
+            {"RefreshUploadStatistics", {app}},
+            {"UploadUninstallStartStatistics", {"1", "manual"}},
+            {"UploadStatistics", {"4"}}};
+}
+
+std::vector<std::string> ReadLines(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Runs the steps; the stack must be empty after each command, as the
+// script relies on.
+void RunSteps(void* module, const std::vector<Step>& steps, LoadRecord& record)
+{
+    InstallerStack stack(kStringSize);
+    std::vector<char16_t> variables(25 * kStringSize);
+    HostExtraParameters extra = {nullptr, nullptr, nullptr, RegisterCallback};
+    for (const Step& step : steps) {
+        HostCommand command = FindSweptCommand(module, step.command);
+        if (!command) {
+            record.faults.push_back(std::string("no command ") + step.command);
+            continue;
+        }
+        for (size_t i = step.arguments.size(); i > 0; --i)
+            stack.Push(FromUtf8(step.arguments[i - 1]));
+        command(nullptr, kStringSize, variables.data(), stack.Head(), &extra);
+        std::u16string left;
+        if (stack.Pop(left))
+            record.faults.push_back(std::string(step.command) + " left an entry on the stack");
+        while (stack.Pop(left)) {
+        }
+    }
+}
+
+void EndInstaller()
+{
+    for (HostCallback callback : g_callbacks)
+        callback(kUnloadMessage);
+    g_callbacks.clear();
+}
+
+// One load of the module running steps, with what it wrote and sent.
+void RunLoad(const SessionPaths& paths, const std::vector<Step>& steps, LoadRecord& record)
+{
+    const size_t reportsBefore = ReadLines(paths.reports).size();
+    void* module = LoadSweptModule(paths.module);
+    if (!module) {
+        record.faults.push_back("the module did not load");
+        return;
+    }
+    RunSteps(module, steps, record);
+    EndInstaller();
+    UnloadSweptModule(module);
+    record.lines = TakeDebugLines();
+    std::vector<std::string> reports = ReadLines(paths.reports);
+    record.reports.assign(reports.begin() + std::min(reportsBefore, reports.size()), reports.end());
+}
+
+}  // namespace
+
+void RunSession(const SessionPaths& paths, LoadRecord (&loads)[2], const char* function, int& callsAtUninstall)
+{
+    RunLoad(paths, InstallSection(paths.appFolder), loads[0]);
+    callsAtUninstall = CallsCounted(function);
+    RunLoad(paths, UninstallSection(paths.appFolder), loads[1]);
+}
+
+std::vector<std::string> RunSessionsInOneLoad(const SessionPaths& paths, const std::function<bool(int)>& goOn)
+{
+    LoadRecord record;
+    void* module = LoadSweptModule(paths.module);
+    if (!module)
+        return {"the module did not load"};
+    std::vector<Step> steps = InstallSection(paths.appFolder);
+    for (const Step& step : UninstallSection(paths.appFolder))
+        steps.push_back(step);
+    for (int done = 0; record.faults.empty() && goOn(done); ++done) {
+        RunSteps(module, steps, record);
+        TakeDebugLines();
+    }
+    EndInstaller();
+    UnloadSweptModule(module);
+    return record.faults;
+}

@@ -1,0 +1,29 @@
+// A real installer's whole sequence of commands, the example's: its install
+// section in one load of the module, then its uninstall section in a fresh
+// one, as the uninstaller's own process loads it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// What one load of the module wrote and sent.
+struct LoadRecord {
+    std::vector<std::string> lines;
+    std::vector<std::string> reports;  // as the upload library recorded them
+    std::vector<std::string> faults;   // what went wrong in the host's view
+};
+
+struct SessionPaths {
+    std::string module;
+    std::string appFolder;  // where the install puts the upload library, in Windows form
+    std::string reports;    // where the upload library records its reports
+};
+
+// The install section and the uninstall section each in a load of its own;
+// callsAtUninstall is how many calls of function the install made.
+void RunSession(const SessionPaths& paths, LoadRecord (&loads)[2], const char* function, int& callsAtUninstall);
+
+// Both sections again and again in one load that stays, as an installer
+// that loops runs them, while goOn(sessions done) says so; what went wrong.
+std::vector<std::string> RunSessionsInOneLoad(const SessionPaths& paths, const std::function<bool(int)>& goOn);

@@ -1,0 +1,47 @@
+// What the sweep does differently on Windows and on the stand-in: how the
+// module is loaded fresh with its calls counted and failed as planned, where
+// its debugger lines come from, which libraries the process holds, what the
+// process uses, and how a case that does not end is ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/faults/plan.h"
+#include "tools/nsis-host/host.h"
+
+// Loads the module from path, its failable calls counted and its debugger
+// lines caught; null when it cannot be loaded.
+void* LoadSweptModule(const std::string& path);
+// Unloads it and tells the host's callbacks nothing: the caller has.
+void UnloadSweptModule(void* module);
+HostCommand FindSweptCommand(void* module, const char* name);
+
+// Counts the module's failable calls from 0, none failing.
+void ResetCalls(const std::string& modulePath);
+int CallsCounted(const char* function);
+// Counting on, the k-th call of function from now on fails with error.
+void FailCall(const char* function, DWORD error, int k);
+// The module's imports that the plan does not name, where they can be read.
+std::vector<std::string> UnplannedImports(void* module);
+
+// The module's lines since the last call, as UTF-8.
+std::vector<std::string> TakeDebugLines();
+
+// The files of the libraries the process holds, in the form the sweep's
+// paths take.
+std::vector<std::string> LoadedLibraries();
+// Unloads the library loaded from file, however often it was loaded.
+void UnloadLibrary(const std::string& file);
+
+// Wine gives a Windows process an APPDATA of its own: the sweep sets the machine's.
+void SetAppData(const std::string& folder);
+
+// The process's private memory in bytes, and the handles it holds.
+long long PrivateBytes();
+long Handles();
+
+// Ends the process, naming the case, when it has not called EndCase within
+// seconds; a crash ends it naming the crash.
+void StartCase(int seconds, const std::string& name);
+void EndCase();
