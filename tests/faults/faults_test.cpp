@@ -85,15 +85,18 @@ protected:
         return status;
     }
 
-    // Every case from the first on; a case that ends the process is named
-    // with what it left, and the sweep goes on after it.
-    void SweepAll()
+    // Every case from the first on, failing the functions named (all when
+    // none are); a case that ends the process is named with what it left,
+    // and the sweep goes on after it.
+    void SweepAll(const std::vector<std::string>& functions = {})
     {
-        std::map<std::string, int> calls;
         int firstCase = 0;
         for (int processes = 0; processes < 50; ++processes) {
+            std::map<std::string, int> calls;
             std::vector<std::string> lines;
-            const int status = RunSweep({"sweep", std::to_string(firstCase)}, lines);
+            std::vector<std::string> arguments = {"sweep", std::to_string(firstCase)};
+            arguments.insert(arguments.end(), functions.begin(), functions.end());
+            const int status = RunSweep(arguments, lines);
             std::string lastCase;
             for (const std::string& line : lines) {
                 std::istringstream words(line);
@@ -101,18 +104,22 @@ protected:
                 words >> word;
                 if (word == "calls") {
                     std::string function;
-                    words >> function >> calls[function];
+                    int count = 0;
+                    words >> function >> count;
+                    calls[function] += count;
                 } else if (word == "case") {
                     lastCase = line.substr(5);
                     ++m_cases[lastCase.substr(lastCase.find(' ') + 1, lastCase.rfind(' ') - lastCase.find(' ') - 1)];
                 } else if (word == "fault" || word == "hung" || word == "crashed") {
                     ADD_FAILURE() << line;
                 } else if (word == "swept") {
+                    std::cout << "  " << line << "\n";
                     EXPECT_EQ(status, 0);
                     EXPECT_GT(std::stoi(line.substr(6)), 0) << "no case ran";
                     for (int i = 0; i < kFaultPlanSize; ++i)
                         EXPECT_EQ(calls.count(kFaultPlan[i].function), 1u) << kFaultPlan[i].function;
-                    m_calls = calls;
+                    for (const std::string& function : functions)
+                        EXPECT_GT(calls[function], 0) << function << " was never called";
                     return;
                 }
             }
@@ -140,7 +147,6 @@ protected:
     TempDir m_root;
     Environment m_environment;
     fs::path m_sweep;
-    std::map<std::string, int> m_calls;
     std::map<std::string, int> m_cases;
 };
 
@@ -151,12 +157,51 @@ TEST_F(FaultSweep, EachCallFailsInTurnOnAMachineWithThePictureApplicationsFile)
     PrintCases();
 }
 
-// The data folder made anew: the folders' calls fail too.
+// The data folder and file made anew: the calls that find or make them
+// fail too. The upload library answers other than success here.
 TEST_F(FaultSweep, EachCallFailsInTurnOnAFreshMachine)
 {
-    SweepAll();
+    m_environment["QUARVINE_UPLOAD_RESULT"] = "2";
+    SweepAll({"GetFileAttributesW", "CreateDirectoryW", "WritePrivateProfileStringW"});
     PrintCases();
-    EXPECT_GT(m_calls["CreateDirectoryW"], 0) << "the folders were made by no call";
 }
+
+}  // namespace
+
+namespace {
+
+// An installer that loops runs the whole sequence again and again, for as
+// many sessions as fit in 20 seconds, up to 10,000: from the 100th session
+// on, the process's memory and handles stay where they were.
+class LongRun : public FaultSweep, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LongRun, HoldsMemoryAndHandlesFlat)
+{
+    WriteBytes(Root() / "fixture.ini", WrittenFixture());
+    std::vector<std::string> lines;
+    const int status = RunSweep({"long", "10000", "20", GetParam()}, lines);
+    ASSERT_EQ(status, 0) << ReadBytes(Root() / "sweep.txt") << ReadBytes(Root() / "sweep-errors.txt");
+    ASSERT_FALSE(lines.empty());
+    int sessions = 0;
+    double seconds = 0;
+    long long bytesAt100 = 0;
+    long long bytesAtEnd = 0;
+    long handlesAt100 = 0;
+    long handlesAtEnd = 0;
+    ASSERT_EQ(sscanf(lines.back().c_str(), "long %d sessions in %lf s; after 100: %lld bytes, %ld handles; at the end: "
+                                           "%lld bytes, %ld handles",
+                     &sessions, &seconds, &bytesAt100, &handlesAt100, &bytesAtEnd, &handlesAtEnd),
+              6)
+        << lines.back();
+    std::cout << "  " << lines.back() << "\n";
+    EXPECT_GE(sessions, 200) << "too few sessions to tell";
+    EXPECT_LE(bytesAtEnd - bytesAt100, 64 * 1024);
+    EXPECT_LE(handlesAtEnd - handlesAt100, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModuleLoaded, LongRun, ::testing::Values("one", "fresh"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "one" ? "OnceForAllSessions" : "AnewForEachSession";
+                         });
 
 }  // namespace

@@ -8,14 +8,15 @@ const PlannedCall kFaultPlan[] = {
     {"GlobalAlloc", {{ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"}}},
     // 0: no memory for the expansion.
     {"ExpandEnvironmentStringsW", {{ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"}}},
-    // INVALID_FILE_ATTRIBUTES: a profile folder that cannot be read, or is gone.
-    {"GetFileAttributesW",
-     {{ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"}, {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND"}}},
-    // FALSE: a profile that cannot be written to, or a full disk.
-    {"CreateDirectoryW", {{ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"}, {ERROR_DISK_FULL, "ERROR_DISK_FULL"}}},
-    // The default it was given: the file held by another program, or unreadable.
-    {"GetPrivateProfileIntW",
-     {{ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"}, {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"}}},
+    // INVALID_FILE_ATTRIBUTES: a profile folder that cannot be read
+    // (ERROR_ACCESS_DENIED), or is gone (ERROR_PATH_NOT_FOUND).
+    {"GetFileAttributesW", {{ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"}}},
+    // FALSE: a profile that cannot be written to (ERROR_ACCESS_DENIED), or a
+    // full disk (ERROR_DISK_FULL).
+    {"CreateDirectoryW", {{ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"}}},
+    // The default it was given: the file held by another program
+    // (ERROR_SHARING_VIOLATION), or unreadable (ERROR_ACCESS_DENIED).
+    {"GetPrivateProfileIntW", {{ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"}}},
     // FALSE: the file held by another program, read-only, or a full disk.
     {"WritePrivateProfileStringW",
      {{ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},

@@ -1,7 +1,9 @@
 // Every Windows call of Quarvine.dll that can fail, and how each fails in
 // the sweep: the return value Windows documents for a failure, with the
-// last error (or the status it returns) of its likeliest real causes. The
-// same plan drives the sweep of the DLL under Wine and of the stand-in.
+// last error (or the status it returns) of its likeliest real causes. Where
+// the module never reads the error, one of them is swept: the others take
+// the same road. The same plan drives the sweep of the DLL under Wine and
+// of the stand-in.
 #pragma once
 
 #ifdef _WIN32

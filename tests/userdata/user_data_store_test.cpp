@@ -88,6 +88,36 @@ TEST_F(UserDataStoreTest, WithoutMemoryForTheStoreTheNextCallTriesAgain)
     });
 }
 
+struct CountersCase {
+    const char* name;
+    const char* file;
+    int useTime;
+    int viewPicNums;
+};
+
+// The store keeps the day's counters as the file has them on the same day,
+// and its starting values on a new one, whose counters the file resets.
+TEST_F(UserDataStoreTest, TheStoreHoldsTheDaysCountersAsRead)
+{
+    const CountersCase cases[] = {
+        {"same day", "[LumoraUserData]\r\nUserId=42\r\n[42]\r\nDay=7\r\nMonth=2\r\nYear=115\r\nUseTime=35\r\n"
+                     "ViewPicNums=12\r\n", 35, 12},
+        {"new day", "[LumoraUserData]\r\nUserId=42\r\n[42]\r\nDay=6\r\nMonth=2\r\nYear=115\r\nUseTime=35\r\n"
+                    "ViewPicNums=12\r\n", 0, 0},
+    };
+    SetToday(2015, 3, 7);
+    for (const CountersCase& c : cases) {
+        PutFile(c.file);
+        InFreshProcess([&] {
+            UserDataStore* store = GetUserDataStore();
+            ASSERT_NE(store, nullptr) << c.name;
+            EXPECT_EQ(store->UserId(), 42) << c.name;
+            EXPECT_EQ(store->UseTime(), c.useTime) << c.name;
+            EXPECT_EQ(store->ViewPicNums(), c.viewPicNums) << c.name;
+        });
+    }
+}
+
 // Replaces the one occurrence of from in text.
 void ReplaceOnce(std::u16string& text, const std::u16string& from, const std::u16string& to)
 {

@@ -1,8 +1,6 @@
 #include "tests/faults/sweep/checks.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -34,7 +32,7 @@ std::vector<std::string> Normalised(const std::vector<std::string>& lines, bool&
 
 }  // namespace
 
-std::vector<std::string> LoadFaults(const LoadRecord& clean, const LoadRecord& failed)
+std::vector<std::string> LoadFaults(const LoadRecord& clean, const LoadRecord& failed, int answer)
 {
     std::vector<std::string> faults = failed.faults;
     bool cleanCreated;
@@ -43,27 +41,31 @@ std::vector<std::string> LoadFaults(const LoadRecord& clean, const LoadRecord& f
         faults.push_back("the debugger lines differ from a run without the failure");
     if (!failedCreated)
         faults.push_back("no uploader was made");
-    const long successes = std::count(failed.lines.begin(), failed.lines.end(), std::string(kOutcome) + "success");
-    if (successes != static_cast<long>(failed.reports.size()))
-        faults.push_back(std::to_string(successes) + " success lines for " + std::to_string(failed.reports.size()) +
+    const std::string said = answer == 1 ? "success" : "failed";
+    const std::string unsaid = answer == 1 ? "failed" : "success";
+    const long outcomes = std::count(failed.lines.begin(), failed.lines.end(), kOutcome + said);
+    if (outcomes != static_cast<long>(failed.reports.size()))
+        faults.push_back(std::to_string(outcomes) + " " + said + " lines for " + std::to_string(failed.reports.size()) +
                          " reports received");
-    if (std::count(failed.lines.begin(), failed.lines.end(), std::string(kOutcome) + "failed"))
-        faults.push_back("a failed line, though the upload library answers success");
+    if (std::count(failed.lines.begin(), failed.lines.end(), kOutcome + unsaid))
+        faults.push_back("a " + unsaid + " line, though the upload library answers " + std::to_string(answer));
     return faults;
 }
 
-std::vector<std::u16string> AcceptedDataFiles(const std::u16string& before, const std::u16string& rolled)
+namespace {
+
+// The lines of today's record in the rolled file's section of the user
+// before names, from its date keys on.
+std::u16string TodaysRecord(const std::u16string& before, const std::u16string& rolled)
 {
-    std::vector<std::u16string> accepted = {before, rolled};
-    // The user's record in the rolled file, from its date keys on.
     const size_t userId = before.find(u"UserId=");
     const size_t idEnd = before.find(u"\r\n", userId);
     if (userId == std::u16string::npos || idEnd == std::u16string::npos)
-        return accepted;
+        return u"";
     const std::u16string header = u"[" + before.substr(userId + 7, idEnd - userId - 7) + u"]\r\n";
     const size_t record = rolled.find(header);
     if (record == std::u16string::npos)
-        return accepted;
+        return u"";
     std::u16string today;
     for (size_t line = record + header.size(); line < rolled.size() && rolled[line] != u'[';) {
         const size_t end = rolled.find(u"\r\n", line);
@@ -75,16 +77,45 @@ std::vector<std::u16string> AcceptedDataFiles(const std::u16string& before, cons
             break;
         line = end + 2;
     }
-    accepted.push_back(rolled + u"[0]\r\n" + today);
-    return accepted;
+    return today;
 }
 
-std::u16string ReadDataFile(const std::string& path)
+// Every line a section's name or a key of the value 0.
+bool EveryKeyReadsZero(const std::u16string& text)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (size_t line = 0; line < text.size();) {
+        size_t end = text.find(u"\r\n", line);
+        if (end == std::u16string::npos)
+            end = text.size();
+        const std::u16string one = text.substr(line, end - line);
+        const bool header = !one.empty() && one.front() == u'[' && one.back() == u']';
+        const size_t equals = one.find(u'=');
+        if (!header && !(equals != std::u16string::npos && one.substr(equals + 1) == u"0"))
+            return false;
+        line = end + 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WholeRecord(const std::u16string& after, const std::u16string& before, const std::u16string& rolled)
+{
+    if (after == before || after == rolled || (before.empty() && EveryKeyReadsZero(after)))
+        return true;
+    const std::u16string today = TodaysRecord(before, rolled);
+    return !today.empty() && (after == before + u"[0]\r\n" + today || after == rolled + u"[0]\r\n" + today);
+}
+
+std::u16string ToText(const std::string& bytes)
+{
     std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    if (bytes.compare(0, 2, "\xFF\xFE") != 0) {
+        for (char c : bytes)
+            text += static_cast<char16_t>(static_cast<unsigned char>(c));
+        return text;
+    }
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                       static_cast<unsigned char>(bytes[i + 1]) << 8);
     return text;

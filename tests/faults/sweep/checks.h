@@ -10,13 +10,18 @@
 // What the lines of the load in which the call failed break: each line of
 // the run without a failure is there, in its order, but that the uploader's
 // two lines may come a command later and an outcome may differ; each
-// "success" is a report the upload library received.
-std::vector<std::string> LoadFaults(const LoadRecord& clean, const LoadRecord& failed);
+// outcome but "not exist" is a report the upload library received and
+// answered with answer (1, "success", or another, "failed").
+std::vector<std::string> LoadFaults(const LoadRecord& clean, const LoadRecord& failed, int answer);
 
-// The data file as it may be after a case: as before, rolled over whole, or
-// rolled over with a whole record of today added for the user id 0 that a
-// failed read of the id gives, as for a file without the id.
-std::vector<std::u16string> AcceptedDataFiles(const std::u16string& before, const std::u16string& rolled);
+// Whether the data file after a case, that held before and is rolled when
+// rolled over, is as before or rolled over whole: either of the two, or
+// with a whole record of today added for the user id 0 that a failed read
+// of the id gives, as for a file without the id. A file made where there
+// was none is as before while every key it holds reads 0, as a missing one.
+bool WholeRecord(const std::u16string& after, const std::u16string& before, const std::u16string& rolled);
 
-// The text of a data file, UTF-16LE as Windows writes it; empty for none.
-std::u16string ReadDataFile(const std::string& path);
+// The text of a data file's bytes: UTF-16LE after its byte order mark, as
+// the picture application writes it, or the single bytes of the file that
+// Windows makes anew.
+std::u16string ToText(const std::string& bytes);

@@ -4,14 +4,15 @@
 // failures, checking what each case must keep. Or, as "long", runs the
 // sequence again and again and tells what the process holds.
 //
-//   fault-sweep sweep MODULE ROOT APP APPDATA FIRST-CASE
+//   fault-sweep sweep MODULE ROOT APP APPDATA FIRST-CASE [FUNCTION...]
 //   fault-sweep long MODULE ROOT APP APPDATA SESSIONS SECONDS one|fresh
 //
 // ROOT holds fixture.ini, the data file's bytes before each case (none: no
 // data folder before each case), and the machine's folders: installer/
 // (this program, beside the upload library), app/ (the upload library the
 // install points the module at; APP is its Windows path), roaming/ (APPDATA
-// in Windows form) and the current folder work/. Each line on
+// in Windows form) and the current folder work/. The functions named, or
+// every one of the plan, are failed. Each line on
 // standard output is one fact: "calls F N", "case I F ERROR K", "fault I:
 // WHAT", "hung"/"crashed" and the case, "swept N" at the end.
 #include <stdio.h>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "tests/faults/sweep/checks.h"
@@ -44,13 +46,23 @@ void Say(const std::string& line)
     fflush(stdout);
 }
 
-void RestoreDataFile(const Machine& machine)
+// The data file's bytes, or none.
+std::string ReadBytes(const fs::path& file)
 {
-    const fs::path fixture = machine.root / "fixture.ini";
-    if (fs::exists(fixture))
-        fs::copy_file(fixture, machine.dataFile(), fs::copy_options::overwrite_existing);
-    else
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Puts the data file back as bytes were, or no data folder at all for none.
+// Written by hand: the Windows build's copy_file refuses to overwrite.
+void PutDataFile(const Machine& machine, const std::string& bytes)
+{
+    if (bytes.empty()) {
         fs::remove_all(machine.root / "roaming" / "Vestrel");
+        return;
+    }
+    fs::create_directories(machine.dataFile().parent_path());
+    std::ofstream(machine.dataFile(), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // What the sweep and the upload library write themselves.
@@ -71,37 +83,58 @@ std::map<std::string, uintmax_t> Files(const Machine& machine)
     return files;
 }
 
-// Libraries loaded from under the root but from the installer's folder or
-// the one the script named, each unloaded so the next case starts clean.
+// The upload libraries planted where a load must not look, the current
+// folder and the folder above the installer's, that were loaded; each is
+// unloaded so that the next case starts clean.
 std::vector<std::string> PlantedLibraries(const Machine& machine)
 {
     std::vector<std::string> planted;
-    const std::string root = machine.root.string();
-    for (const std::string& file : LoadedLibraries()) {
-        const fs::path folder = fs::path(file).parent_path();
-        if (file.compare(0, root.size(), root) != 0 || fs::equivalent(folder, machine.root / "installer") ||
-            fs::equivalent(folder, machine.root / "app"))
-            continue;
-        planted.push_back("a library loaded from " + file);
-        UnloadLibrary(file);
+    for (const fs::path& folder : {machine.root / "work", machine.root}) {
+        const std::string file = (folder / "MBStatisticsUpload.dll").string();
+        if (UnloadLibrary(file))
+            planted.push_back("a library loaded from " + file);
     }
     return planted;
 }
 
-int Sweep(const Machine& machine, int firstCase)
+// What a run of section without a failure leaves.
+struct CleanRun {
+    std::string dataBefore;
+    LoadRecord record;
+    std::string dataAfter;
+    std::map<std::string, int> calls;  // of each planned function
+};
+
+CleanRun RunClean(const Machine& machine, Section section, const std::string& dataBefore)
 {
-    RestoreDataFile(machine);
-    const std::u16string before = ReadDataFile(machine.dataFile().string());
+    CleanRun run;
+    run.dataBefore = dataBefore;
+    PutDataFile(machine, dataBefore);
     ResetCalls(machine.paths.module);
-    LoadRecord clean[2];
-    int unused;
-    RunSession(machine.paths, clean, "", unused);
-    std::vector<std::string> faults = clean[0].faults;
-    faults.insert(faults.end(), clean[1].faults.begin(), clean[1].faults.end());
-    const std::u16string rolled = ReadDataFile(machine.dataFile().string());
-    if (rolled == before)
+    run.record = RunSection(machine.paths, section);
+    run.dataAfter = ReadBytes(machine.dataFile());
+    for (int i = 0; i < kFaultPlanSize; ++i)
+        run.calls[kFaultPlan[i].function] = CallsCounted(kFaultPlan[i].function);
+    return run;
+}
+
+// Each case fails one call of the session, in the installer's or the
+// uninstaller's load, which starts from what the run without a failure
+// left before it.
+int Sweep(const Machine& machine, int firstCase, const std::vector<std::string>& functions)
+{
+    // What the upload library answers, as it reads it.
+    const char* result = getenv("QUARVINE_UPLOAD_RESULT");
+    const int answer = result && *result ? atoi(result) : 1;
+    const CleanRun clean[2] = {RunClean(machine, kInstall, ReadBytes(machine.root / "fixture.ini")),
+                               RunClean(machine, kUninstall, ReadBytes(machine.dataFile()))};
+    std::vector<std::string> faults;
+    for (const CleanRun& run : clean)
+        for (const std::string& fault : LoadFaults(run.record, run.record, answer))
+            faults.push_back(fault);
+    if (clean[0].dataAfter == clean[0].dataBefore)
         faults.push_back("the record was not rolled over");
-    if (clean[0].reports.size() + clean[1].reports.size() != 4)
+    if (clean[0].record.reports.size() + clean[1].record.reports.size() != 4)
         faults.push_back("the upload library did not receive the four reports");
     for (const std::string& planted : PlantedLibraries(machine))
         faults.push_back(planted);
@@ -110,50 +143,43 @@ int Sweep(const Machine& machine, int firstCase)
             faults.push_back("the module imports " + name + ", which the fault plan does not name");
         UnloadSweptModule(module);
     }
+    // The cases go on all the same, each saying what it breaks.
     for (const std::string& fault : faults)
         Say("fault run without a failure: " + fault);
-    if (!faults.empty())
-        return 1;
-    std::map<std::string, int> calls;
-    for (int i = 0; i < kFaultPlanSize; ++i) {
-        calls[kFaultPlan[i].function] = CallsCounted(kFaultPlan[i].function);
-        Say(std::string("calls ") + kFaultPlan[i].function + " " + std::to_string(calls[kFaultPlan[i].function]));
+    for (int load = 0; load < 2; ++load) {
+        for (int i = 0; i < kFaultPlanSize; ++i)
+            Say(std::string("calls ") + kFaultPlan[i].function + " " +
+                std::to_string(clean[load].calls.at(kFaultPlan[i].function)) + (load ? " uninstall" : " install"));
     }
-    const std::vector<std::u16string> accepted = AcceptedDataFiles(before, rolled);
 
+    const auto start = std::chrono::steady_clock::now();
     int index = 0;
     for (int i = 0; i < kFaultPlanSize; ++i) {
         const PlannedCall& call = kFaultPlan[i];
+        if (!functions.empty() && std::find(functions.begin(), functions.end(), call.function) == functions.end())
+            continue;
+        const int inInstall = clean[0].calls.at(call.function);
         for (const PlannedFailure& failure : call.failures) {
-            for (int k = 1; failure.name && k <= calls[call.function]; ++k, ++index) {
+            for (int k = 1; failure.name && k <= inInstall + clean[1].calls.at(call.function); ++k, ++index) {
                 if (index < firstCase)
                     continue;
                 const std::string name =
                     std::to_string(index) + " " + call.function + " " + failure.name + " " + std::to_string(k);
                 Say("case " + name);
-                RestoreDataFile(machine);
+                const int load = k <= inInstall ? 0 : 1;
+                PutDataFile(machine, clean[load].dataBefore);
                 const std::map<std::string, uintmax_t> filesBefore = Files(machine);
                 ResetCalls(machine.paths.module);
-                FailCall(call.function, failure.error, k);
+                FailCall(call.function, failure.error, load ? k - inInstall : k);
                 StartCase(kCaseSeconds, name);
-                LoadRecord run[2];
-                int callsAtUninstall = 0;
-                RunSession(machine.paths, run, call.function, callsAtUninstall);
+                const LoadRecord run = RunSection(machine.paths, load ? kUninstall : kInstall);
                 EndCase();
 
-                std::vector<std::string> broken;
-                if (CallsCounted(call.function) < k)
+                std::vector<std::string> broken = LoadFaults(clean[load].record, run, answer);
+                if (CallsCounted(call.function) < (load ? k - inInstall : k))
                     broken.push_back("the call to fail never came");
-                const int failedLoad = k <= callsAtUninstall ? 0 : 1;
-                for (const std::string& fault : LoadFaults(clean[failedLoad], run[failedLoad]))
-                    broken.push_back(fault);
-                const int other = 1 - failedLoad;
-                if (run[other].lines != clean[other].lines || run[other].reports != clean[other].reports ||
-                    !run[other].faults.empty())
-                    broken.push_back(std::string(other ? "the uninstall" : "the install") +
-                                     " differs from a run without the failure");
-                const std::u16string after = ReadDataFile(machine.dataFile().string());
-                if (std::find(accepted.begin(), accepted.end(), after) == accepted.end())
+                if (!WholeRecord(ToText(ReadBytes(machine.dataFile())), ToText(clean[load].dataBefore),
+                                 ToText(clean[load].dataAfter)))
                     broken.push_back("userdata.ini is neither as before nor rolled over whole");
                 if (Files(machine) != filesBefore)
                     broken.push_back("a file outside the data folder was written");
@@ -164,39 +190,41 @@ int Sweep(const Machine& machine, int firstCase)
             }
         }
     }
-    Say("swept " + std::to_string(index));
-    return 0;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    Say("swept " + std::to_string(index) + " in " + std::to_string(spent.count()) + " s");
+    return faults.empty() ? 0 : 1;
 }
 
-// The process's memory and handles after the first 100 sessions and at the end.
+// The process's memory and handles once it has settled, after the first
+// 100 sessions or a quarter of the time, and at the end.
 int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
 {
-    RestoreDataFile(machine);
+    PutDataFile(machine, ReadBytes(machine.root / "fixture.ini"));
+    ResetCalls(machine.paths.module);
     const auto start = std::chrono::steady_clock::now();
-    long long bytesAt100 = 0;
-    long handlesAt100 = 0;
+    int settled = 0;
+    long long bytesSettled = 0;
+    long handlesSettled = 0;
     int done = 0;
     auto goOn = [&](int count) {
         done = count;
-        if (count == 100) {
-            bytesAt100 = PrivateBytes();
-            handlesAt100 = Handles();
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (!settled && (count == 100 || spent.count() > seconds / 4)) {
+            settled = count;
+            bytesSettled = PrivateBytes();
+            handlesSettled = Handles();
         }
         // The reports file would grow with every session.
         if (count % 100 == 0)
             std::ofstream(machine.paths.reports, std::ios::trunc);
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         return count < sessions && spent.count() < seconds;
     };
     std::vector<std::string> faults;
     if (fresh) {
-        ResetCalls(machine.paths.module);
         while (faults.empty() && goOn(done)) {
-            LoadRecord loads[2];
-            int unused;
-            RunSession(machine.paths, loads, "", unused);
-            faults = loads[0].faults;
-            faults.insert(faults.end(), loads[1].faults.begin(), loads[1].faults.end());
+            for (Section section : {kInstall, kUninstall})
+                for (const std::string& fault : RunSection(machine.paths, section).faults)
+                    faults.push_back(fault);
             ++done;
         }
     } else {
@@ -205,8 +233,8 @@ int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     for (const std::string& fault : faults)
         Say("fault long run: " + fault);
-    Say("long " + std::to_string(done) + " sessions in " + std::to_string(spent.count()) + " s; after 100: " +
-        std::to_string(bytesAt100) + " bytes, " + std::to_string(handlesAt100) +
+    Say("long " + std::to_string(done) + " sessions in " + std::to_string(spent.count()) + " s; after " +
+        std::to_string(settled) + ": " + std::to_string(bytesSettled) + " bytes, " + std::to_string(handlesSettled) +
         " handles; at the end: " + std::to_string(PrivateBytes()) + " bytes, " + std::to_string(Handles()) +
         " handles");
     return faults.empty() ? 0 : 1;
@@ -217,8 +245,8 @@ int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "sweep" && argc == 7) || (mode == "long" && argc == 9))) {
-        fputs("usage: fault-sweep sweep MODULE ROOT APP APPDATA FIRST-CASE\n"
+    if (!((mode == "sweep" && argc >= 7) || (mode == "long" && argc == 9))) {
+        fputs("usage: fault-sweep sweep MODULE ROOT APP APPDATA FIRST-CASE [FUNCTION...]\n"
               "       fault-sweep long MODULE ROOT APP APPDATA SESSIONS SECONDS one|fresh\n",
               stderr);
         return 2;
@@ -229,6 +257,6 @@ int main(int argc, char** argv)
     const char* reports = getenv("QUARVINE_REPORTS");
     machine.paths = {argv[2], argv[4], reports ? reports : ""};
     if (mode == "sweep")
-        return Sweep(machine, atoi(argv[6]));
+        return Sweep(machine, atoi(argv[6]), std::vector<std::string>(argv + 7, argv + argc));
     return LongRun(machine, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
 }

@@ -85,30 +85,28 @@ void EndInstaller()
     g_callbacks.clear();
 }
 
-// One load of the module running steps, with what it wrote and sent.
-void RunLoad(const SessionPaths& paths, const std::vector<Step>& steps, LoadRecord& record)
+}  // namespace
+
+LoadRecord RunSection(const SessionPaths& paths, Section section)
 {
+    LoadRecord record;
+    const std::vector<Step> steps =
+        section == kInstall ? InstallSection(paths.appFolder) : UninstallSection(paths.appFolder);
     const size_t reportsBefore = ReadLines(paths.reports).size();
     void* module = LoadSweptModule(paths.module);
     if (!module) {
         record.faults.push_back("the module did not load");
-        return;
+        return record;
     }
     RunSteps(module, steps, record);
     EndInstaller();
     UnloadSweptModule(module);
     record.lines = TakeDebugLines();
+    for (const std::string& fault : TakeCallFaults())
+        record.faults.push_back(fault);
     std::vector<std::string> reports = ReadLines(paths.reports);
     record.reports.assign(reports.begin() + std::min(reportsBefore, reports.size()), reports.end());
-}
-
-}  // namespace
-
-void RunSession(const SessionPaths& paths, LoadRecord (&loads)[2], const char* function, int& callsAtUninstall)
-{
-    RunLoad(paths, InstallSection(paths.appFolder), loads[0]);
-    callsAtUninstall = CallsCounted(function);
-    RunLoad(paths, UninstallSection(paths.appFolder), loads[1]);
+    return record;
 }
 
 std::vector<std::string> RunSessionsInOneLoad(const SessionPaths& paths, const std::function<bool(int)>& goOn)

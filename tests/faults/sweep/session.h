@@ -20,9 +20,11 @@ struct SessionPaths {
     std::string reports;    // where the upload library records its reports
 };
 
-// The install section and the uninstall section each in a load of its own;
-// callsAtUninstall is how many calls of function the install made.
-void RunSession(const SessionPaths& paths, LoadRecord (&loads)[2], const char* function, int& callsAtUninstall);
+enum Section { kInstall, kUninstall };
+
+// One section in a load of the module of its own, as the installer or the
+// uninstaller loads it.
+LoadRecord RunSection(const SessionPaths& paths, Section section);
 
 // Both sections again and again in one load that stays, as an installer
 // that loops runs them, while goOn(sessions done) says so; what went wrong.

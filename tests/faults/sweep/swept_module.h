@@ -25,14 +25,15 @@ void FailCall(const char* function, DWORD error, int k);
 // The module's imports that the plan does not name, where they can be read.
 std::vector<std::string> UnplannedImports(void* module);
 
+// What the platform's side saw the module do wrong since the last call.
+std::vector<std::string> TakeCallFaults();
+
 // The module's lines since the last call, as UTF-8.
 std::vector<std::string> TakeDebugLines();
 
-// The files of the libraries the process holds, in the form the sweep's
-// paths take.
-std::vector<std::string> LoadedLibraries();
-// Unloads the library loaded from file, however often it was loaded.
-void UnloadLibrary(const std::string& file);
+// Unloads the library loaded from file, however often it was loaded;
+// false when it was not loaded.
+bool UnloadLibrary(const std::string& file);
 
 // Wine gives a Windows process an APPDATA of its own: the sweep sets the machine's.
 void SetAppData(const std::string& folder);

@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <link.h>
 #include <malloc.h>
 #include <signal.h>
 #include <stdio.h>
@@ -88,6 +87,12 @@ std::vector<std::string> UnplannedImports(void*)
     return {};
 }
 
+// The stand-in's loader follows the system's: the flags change nothing it could see.
+std::vector<std::string> TakeCallFaults()
+{
+    return {};
+}
+
 std::vector<std::string> TakeDebugLines()
 {
     std::vector<std::string> lines;
@@ -99,25 +104,15 @@ std::vector<std::string> TakeDebugLines()
     return lines;
 }
 
-std::vector<std::string> LoadedLibraries()
+bool UnloadLibrary(const std::string& file)
 {
-    std::vector<std::string> files;
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && *info->dlpi_name)
-                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &files);
-    return files;
-}
-
-void UnloadLibrary(const std::string& file)
-{
+    bool loaded = false;
     while (void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        loaded = true;
         dlclose(library);
         dlclose(library);
     }
+    return loaded;
 }
 
 void SetAppData(const std::string& folder)

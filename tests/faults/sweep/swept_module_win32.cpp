@@ -3,11 +3,9 @@
 // as its last error (or the status it returns), passing every other call on.
 #include "tests/faults/sweep/swept_module.h"
 
-#include <psapi.h>
 #include <shlwapi.h>
 #include <stdio.h>
 #include <string.h>
-#include <tlhelp32.h>
 
 #include <map>
 
@@ -21,6 +19,8 @@ std::string g_failing;
 DWORD g_error = 0;
 int g_failingCall = 0;
 std::vector<std::string> g_lines;
+std::vector<std::string> g_callFaults;
+long g_openKeys = 0;
 HANDLE g_caseTimer = nullptr;
 std::string g_case;
 
@@ -77,7 +77,16 @@ LSTATUS WINAPI FailingRegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REG
 {
     if (const DWORD error = Fails("RegOpenKeyExW"))
         return static_cast<LSTATUS>(error);
-    return RegOpenKeyExW(key, subKey, options, access, result);
+    const LSTATUS status = RegOpenKeyExW(key, subKey, options, access, result);
+    g_openKeys += status == ERROR_SUCCESS;
+    return status;
+}
+
+LSTATUS WINAPI CountingRegCloseKey(HKEY key)
+{
+    const LSTATUS status = RegCloseKey(key);
+    g_openKeys -= status == ERROR_SUCCESS;
+    return status;
 }
 
 LSTATUS WINAPI FailingRegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
@@ -128,8 +137,12 @@ BOOL WINAPI FailingPathRemoveFileSpecW(LPWSTR path)
     return Fails("PathRemoveFileSpecW") ? FALSE : PathRemoveFileSpecW(path);
 }
 
+// A library loaded with the default search takes its own DLLs from the
+// installer's or the current folder, where anyone may have put one.
 HMODULE WINAPI FailingLoadLibraryExW(LPCWSTR file, HANDLE reserved, DWORD flags)
 {
+    if (!(flags & (LOAD_WITH_ALTERED_SEARCH_PATH | LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR)))
+        g_callFaults.push_back("LoadLibraryExW with the default search for " + Utf8(file));
     return Fails("LoadLibraryExW") ? nullptr : LoadLibraryExW(file, reserved, flags);
 }
 
@@ -176,6 +189,7 @@ void* LoadSweptModule(const std::string& path)
     if (!module)
         return nullptr;
     CatchModuleCalls(module, CatchLine);
+    PointImport(module, "RegCloseKey", reinterpret_cast<const void*>(&CountingRegCloseKey));
     for (const Wrapper& wrapper : kWrappers)
         PointImport(module, wrapper.function, wrapper.replacement);
     return module;
@@ -222,6 +236,13 @@ std::vector<std::string> UnplannedImports(void* module)
     return unplanned;
 }
 
+std::vector<std::string> TakeCallFaults()
+{
+    std::vector<std::string> faults;
+    faults.swap(g_callFaults);
+    return faults;
+}
+
 std::vector<std::string> TakeDebugLines()
 {
     std::vector<std::string> lines;
@@ -229,26 +250,16 @@ std::vector<std::string> TakeDebugLines()
     return lines;
 }
 
-std::vector<std::string> LoadedLibraries()
-{
-    std::vector<std::string> files;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return files;
-    MODULEENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
-        files.push_back(Utf8(entry.szExePath));
-    CloseHandle(snapshot);
-    return files;
-}
-
-void UnloadLibrary(const std::string& file)
+bool UnloadLibrary(const std::string& file)
 {
     const std::u16string wide = FromUtf8(file);
-    while (HMODULE library = GetModuleHandleW(reinterpret_cast<LPCWSTR>(wide.c_str())))
+    bool loaded = false;
+    while (HMODULE library = GetModuleHandleW(reinterpret_cast<LPCWSTR>(wide.c_str()))) {
+        loaded = true;
         if (!FreeLibrary(library))
             break;
+    }
+    return loaded;
 }
 
 void SetAppData(const std::string& folder)
@@ -256,19 +267,33 @@ void SetAppData(const std::string& folder)
     SetEnvironmentVariableW(L"APPDATA", reinterpret_cast<LPCWSTR>(FromUtf8(folder).c_str()));
 }
 
+// The bytes in use in every heap of the process, where GlobalAlloc and the
+// C runtime take theirs: exact where the process's private memory moves by
+// whole pages (and Wine does not count it).
 long long PrivateBytes()
 {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return counters.PrivateUsage;
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    long long bytes = 0;
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        HeapLock(heaps[i]);
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return bytes;
 }
 
+// Where Windows does not count the process's handles (Wine does not), the
+// keys the module holds open stand in: the only handles it opens itself.
 long Handles()
 {
     DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return static_cast<long>(count);
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count)
+        return static_cast<long>(count);
+    return g_openKeys;
 }
 
 void StartCase(int seconds, const std::string& name)
