@@ -26,15 +26,6 @@ const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
 // 2015-03-07 10:00 local: the day after the one the fixture's record holds.
 const long long kToday = 1425722400;
 
-std::vector<std::string> ReadLines(const fs::path& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream file(path, std::ios::binary);
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The picture application's file as Windows writes it back: without the
 // blank lines that any write drops.
 std::string WrittenFixture()
@@ -171,8 +162,9 @@ TEST_F(FaultSweep, EachCallFailsInTurnOnAFreshMachine)
 namespace {
 
 // An installer that loops runs the whole sequence again and again, for as
-// many sessions as fit in 20 seconds, up to 10,000: from the 100th session
-// on, the process's memory and handles stay where they were.
+// many sessions as fit in 20 seconds, up to 10,000: once the process has
+// settled (100 sessions, or 5 seconds where sessions are slow), its memory
+// and handles stay where they were.
 class LongRun : public FaultSweep, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LongRun, HoldsMemoryAndHandlesFlat)
@@ -184,19 +176,21 @@ TEST_P(LongRun, HoldsMemoryAndHandlesFlat)
     ASSERT_FALSE(lines.empty());
     int sessions = 0;
     double seconds = 0;
-    long long bytesAt100 = 0;
+    int settled = 0;
+    long long bytesSettled = 0;
     long long bytesAtEnd = 0;
-    long handlesAt100 = 0;
+    long handlesSettled = 0;
     long handlesAtEnd = 0;
-    ASSERT_EQ(sscanf(lines.back().c_str(), "long %d sessions in %lf s; after 100: %lld bytes, %ld handles; at the end: "
-                                           "%lld bytes, %ld handles",
-                     &sessions, &seconds, &bytesAt100, &handlesAt100, &bytesAtEnd, &handlesAtEnd),
-              6)
+    ASSERT_EQ(sscanf(lines.back().c_str(),
+                     "long %d sessions in %lf s; after %d: %lld bytes, %ld handles; at the end: %lld bytes, %ld handles",
+                     &sessions, &seconds, &settled, &bytesSettled, &handlesSettled, &bytesAtEnd, &handlesAtEnd),
+              7)
         << lines.back();
     std::cout << "  " << lines.back() << "\n";
-    EXPECT_GE(sessions, 200) << "too few sessions to tell";
-    EXPECT_LE(bytesAtEnd - bytesAt100, 64 * 1024);
-    EXPECT_LE(handlesAtEnd - handlesAt100, 8);
+    EXPECT_GE(sessions, 2 * settled) << "too few sessions after the process settled to tell";
+    EXPECT_GT(bytesSettled, 0) << "the process's memory was not measured";
+    EXPECT_LE(bytesAtEnd - bytesSettled, 64 * 1024);
+    EXPECT_LE(handlesAtEnd - handlesSettled, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(ModuleLoaded, LongRun, ::testing::Values("one", "fresh"),

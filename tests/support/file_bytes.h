@@ -5,11 +5,22 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 inline std::string ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The file's lines without their line ends; none for no file.
+inline std::vector<std::string> ReadLines(const std::filesystem::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(path, std::ios::binary);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)

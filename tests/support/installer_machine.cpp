@@ -15,15 +15,6 @@ namespace {
 
 const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
 
-std::vector<std::string> ReadLines(const fs::path& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream file(path, std::ios::binary);
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 }  // namespace
 
 InstallerMachine::InstallerMachine()

@@ -22,11 +22,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include "tests/faults/sweep/checks.h"
 #include "tests/faults/sweep/swept_module.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -44,13 +44,6 @@ void Say(const std::string& line)
 {
     printf("%s\n", line.c_str());
     fflush(stdout);
-}
-
-// The data file's bytes, or none.
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Puts the data file back as bytes were, or no data folder at all for none.
@@ -153,6 +146,7 @@ int Sweep(const Machine& machine, int firstCase, const std::vector<std::string>&
     }
 
     const auto start = std::chrono::steady_clock::now();
+    std::chrono::duration<double> inSections{0};
     int index = 0;
     for (int i = 0; i < kFaultPlanSize; ++i) {
         const PlannedCall& call = kFaultPlan[i];
@@ -172,7 +166,9 @@ int Sweep(const Machine& machine, int firstCase, const std::vector<std::string>&
                 ResetCalls(machine.paths.module);
                 FailCall(call.function, failure.error, load ? k - inInstall : k);
                 StartCase(kCaseSeconds, name);
+                const auto sectionStart = std::chrono::steady_clock::now();
                 const LoadRecord run = RunSection(machine.paths, load ? kUninstall : kInstall);
+                inSections += std::chrono::steady_clock::now() - sectionStart;
                 EndCase();
 
                 std::vector<std::string> broken = LoadFaults(clean[load].record, run, answer);
@@ -191,7 +187,8 @@ int Sweep(const Machine& machine, int firstCase, const std::vector<std::string>&
         }
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    Say("swept " + std::to_string(index) + " in " + std::to_string(spent.count()) + " s");
+    Say("swept " + std::to_string(index) + " in " + std::to_string(spent.count()) + " s, " +
+        std::to_string(inSections.count()) + " s of them in the sections");
     return faults.empty() ? 0 : 1;
 }
 

@@ -1,8 +1,8 @@
 #include "tests/faults/sweep/session.h"
 
-#include <fstream>
 
 #include "tests/faults/sweep/swept_module.h"
+#include "tests/support/file_bytes.h"
 #include "tools/nsis-host/installer_stack.h"
 #include "tools/nsis-host/utf8.h"
 
@@ -43,15 +43,6 @@ std::vector<Step> UninstallSection(const std::string& app)
             {"RefreshUploadStatistics", {app}},
             {"UploadUninstallStartStatistics", {"1", "manual"}},
             {"UploadStatistics", {"4"}}};
-}
-
-std::vector<std::string> ReadLines(const std::string& file)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // Runs the steps; the stack must be empty after each command, as the
