@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
 // 2015-03-07 10:00 local: the day after the one the fixture's record holds.
 const long long kToday = 1425722400;
 
@@ -51,7 +50,6 @@ protected:
         // it must not: the current folder and the folder above the installer's.
         for (const char* folder : {"installer", "app", "work", "."})
             fs::copy_file(target.UploadLibrary(), Root() / folder / "MBStatisticsUpload.dll");
-        target.SetMachineValue(Root(), kVersionKey, "Version", Utf16Value("2.0.0.1"));
     }
 
     const fs::path& Root() const { return m_root.Path(); }

@@ -249,6 +249,8 @@ int main(int argc, char** argv)
         return 2;
     }
     SetAppData(argv[5]);
+    // An upgrade: the first report reads the version installed before.
+    SetInstalledVersion(u"2.0.0.1");
     Machine machine;
     machine.root = argv[3];
     const char* reports = getenv("QUARVINE_REPORTS");

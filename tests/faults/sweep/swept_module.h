@@ -37,6 +37,9 @@ bool UnloadLibrary(const std::string& file);
 
 // Wine gives a Windows process an APPDATA of its own: the sweep sets the machine's.
 void SetAppData(const std::string& folder);
+// The version an earlier installer left in the registry, set from this
+// process: under Wine a process of its own would cost as much as the sweep.
+void SetInstalledVersion(const std::u16string& version);
 
 // The process's private memory in bytes, and the handles it holds.
 long long PrivateBytes();

@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/standin/testing.h"
@@ -118,6 +119,17 @@ bool UnloadLibrary(const std::string& file)
 void SetAppData(const std::string& folder)
 {
     setenv("APPDATA", folder.c_str(), 1);
+}
+
+// A key is a folder under QUARVINE_HKLM, a value a file of its raw bytes.
+void SetInstalledVersion(const std::u16string& version)
+{
+    const char* root = getenv("QUARVINE_HKLM");
+    const std::filesystem::path key = std::filesystem::path(root ? root : "") / "Software" / "Marrowby Network" / "Vestrel";
+    std::filesystem::create_directories(key);
+    std::ofstream value(key / "Version", std::ios::binary | std::ios::trunc);
+    for (char16_t unit : version + u'\0')
+        value << static_cast<char>(unit & 0xFF) << static_cast<char>(unit >> 8);
 }
 
 long long PrivateBytes()

@@ -270,6 +270,12 @@ void SetAppData(const std::string& folder)
 // The bytes in use in every heap of the process, where GlobalAlloc and the
 // C runtime take theirs: exact where the process's private memory moves by
 // whole pages (and Wine does not count it).
+void SetInstalledVersion(const std::u16string& version)
+{
+    RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Marrowby Network\\Vestrel", L"Version", REG_SZ, version.c_str(),
+                    static_cast<DWORD>((version.size() + 1) * sizeof(char16_t)));
+}
+
 long long PrivateBytes()
 {
     HANDLE heaps[64];
