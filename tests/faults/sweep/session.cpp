@@ -1,5 +1,6 @@
 #include "tests/faults/sweep/session.h"
 
+#include <algorithm>
 
 #include "tests/faults/sweep/swept_module.h"
 #include "tests/support/file_bytes.h"
@@ -18,9 +19,11 @@ struct Step {
 
 std::vector<HostCallback> g_callbacks;
 
+// A callback registered again stays registered once, as the installer keeps it.
 int WINAPI RegisterCallback(HMODULE, HostCallback callback)
 {
-    g_callbacks.push_back(callback);
+    if (std::find(g_callbacks.begin(), g_callbacks.end(), callback) == g_callbacks.end())
+        g_callbacks.push_back(callback);
     return 1;
 }
 
