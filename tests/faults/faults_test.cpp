@@ -8,7 +8,7 @@
 // a new one. The long runs show the process's memory and handles flat.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <chrono>
 #include <map>
 #include <sstream>
 
@@ -169,7 +169,9 @@ TEST_P(LongRun, HoldsMemoryAndHandlesFlat)
 {
     WriteBytes(Root() / "fixture.ini", WrittenFixture());
     std::vector<std::string> lines;
+    const auto started = std::chrono::steady_clock::now();
     const int status = RunSweep({"long", "10000", "20", GetParam()}, lines);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(status, 0) << ReadBytes(Root() / "sweep.txt") << ReadBytes(Root() / "sweep-errors.txt");
     ASSERT_FALSE(lines.empty());
     int sessions = 0;
@@ -184,7 +186,8 @@ TEST_P(LongRun, HoldsMemoryAndHandlesFlat)
                      &sessions, &seconds, &settled, &bytesSettled, &handlesSettled, &bytesAtEnd, &handlesAtEnd),
               7)
         << lines.back();
-    std::cout << "  " << lines.back() << "\n";
+    std::cout << "  " << lines.back() << "\n  starting and ending the process around them: " << wall.count() - seconds
+              << " s\n";
     EXPECT_GE(sessions, 2 * settled) << "too few sessions after the process settled to tell";
     EXPECT_GT(bytesSettled, 0) << "the process's memory was not measured";
     EXPECT_LE(bytesAtEnd - bytesSettled, 64 * 1024);
