@@ -47,7 +47,6 @@ void Say(const std::string& line)
 }
 
 // Puts the data file back as bytes were, or no data folder at all for none.
-// Written by hand: the Windows build's copy_file refuses to overwrite.
 void PutDataFile(const Machine& machine, const std::string& bytes)
 {
     if (bytes.empty()) {
@@ -55,7 +54,7 @@ void PutDataFile(const Machine& machine, const std::string& bytes)
         return;
     }
     fs::create_directories(machine.dataFile().parent_path());
-    std::ofstream(machine.dataFile(), std::ios::binary | std::ios::trunc) << bytes;
+    WriteBytes(machine.dataFile(), bytes);
 }
 
 // What the sweep and the upload library write themselves.
