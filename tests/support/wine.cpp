@@ -199,29 +199,19 @@ fs::path WineWindowsFolder()
     return Prefix() / "drive_c/windows";
 }
 
+// Found as the tier's scripts find them (tests/wine/lib.sh).
 std::vector<int> WineProcesses(const std::string& program)
 {
-    const std::string prefix = "WINEPREFIX=" + Prefix().string();
-    auto lower = [](std::string text) {
-        for (char& c : text)
-            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
+    ChildProcess finder;
+    finder.arguments = {"bash", "-c", ". \"$0\" && prefix_processes \"$1\" \"$2\"", QUARVINE_WINE_LIBRARY,
+                        Prefix().string(), program};
+    finder.output = Machine() / "processes.txt";
     std::vector<int> processes;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream environ(entry.path() / "environ", std::ios::binary);
-        std::string variable;
-        bool inPrefix = false;
-        while (!inPrefix && std::getline(environ, variable, '\0'))
-            inPrefix = variable == prefix;
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (inPrefix && lower(command).find(lower(program)) != std::string::npos)
-            processes.push_back(std::stoi(name));
-    }
+    if (Run(finder) != 0)
+        return processes;
+    std::ifstream file(finder.output);
+    for (int process; file >> process;)
+        processes.push_back(process);
     return processes;
 }
 
