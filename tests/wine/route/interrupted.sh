@@ -17,6 +17,7 @@ read -r start 2>/dev/null <"$folder/start" && still_runs "$start" && kill -KILL 
 "$here/host/stop.sh" "$state" >/dev/null || { echo "FAILED: what an earlier run of this test left still runs"; exit 1; }
 rm -rf "$folder"
 mkdir -p "$folder/cache/quarvine"
+trap '"$here/host/stop.sh" "$state" >/dev/null' EXIT
 for kernel in "$caches"/guest-*; do
     [ ! -d "$kernel" ] || ln -s "$kernel" "$folder/cache/quarvine/"
 done
@@ -31,9 +32,10 @@ mid_way() {
     esac
 }
 
-# In a session of its own, so that it and all it started but the guest or
-# Wine's server end together, as under a killed CTest.
-setsid "$here/host/start.sh" "$state" >"$folder/start.log" 2>&1 &
+# In a session of its own, under a shell that stands for its CTest, so that
+# they and all they started but the guest or Wine's server end together, as
+# under a killed CTest.
+setsid bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" >"$folder/start.log" 2>&1 &
 start=$!
 identity "$start" >"$folder/start"
 for _ in $(seq 600); do
@@ -50,22 +52,23 @@ if [ -z "$left" ]; then
     exit 1
 fi
 route=$(cat "$state/route")
-outlived=
+outlived=()
 for pid in $left; do
-    [ ! -d "/proc/$pid" ] || outlived+="$pid "
+    id=$(identity "$pid")
+    [ -z "$id" ] || outlived+=("$id")
 done
-[ -n "$outlived" ] || { echo "FAILED: nothing of the wine_start stopped on route $route outlived it"; exit 1; }
-echo "wine_start stopped on route $route; left running: pids $outlived"
+[ "${#outlived[@]}" -gt 0 ] || { echo "FAILED: nothing of the wine_start stopped on route $route outlived it"; exit 1; }
+echo "wine_start stopped on route $route; left running: pids ${outlived[*]%% *}"
 
 output=$(QUARVINE_WINE=off "$here/host/start.sh" "$state" 2>&1)
 status=$?
 echo "$output"
 [ "$status" -eq 0 ] || { echo "FAILED: the next wine_start failed"; exit 1; }
 named=
-for pid in $outlived; do
-    [ ! -d "/proc/$pid" ] || { echo "FAILED: pid $pid, which the stopped wine_start left, still runs"; exit 1; }
-    ! grep -qw "$pid" "$state/ended" || named=yes
+for id in "${outlived[@]}"; do
+    ! still_runs "$id" || { echo "FAILED: pid ${id%% *}, which the stopped wine_start left, still runs"; exit 1; }
+    ! grep -qw "${id%% *}" "$state/ended" || named=yes
 done
 # Some of Wine's own processes may end by themselves before wine_start looks.
-[ -n "$named" ] || { echo "FAILED: the next wine_start named none of pids $outlived as ended"; exit 1; }
+[ -n "$named" ] || { echo "FAILED: the next wine_start named none of pids ${outlived[*]%% *} as ended"; exit 1; }
 rm -rf "$folder"

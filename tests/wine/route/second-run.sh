@@ -27,7 +27,7 @@ grep -q "^Another test run of this build (pid $$) uses its Wine machine" <<<"$ou
 for round in 1 2 3; do
     rm -rf "$state"
     for run in a b; do
-        bash -c '"$0" "$1" >/dev/null 2>&1; echo $? >"$2"; sleep 5' "$here/host/start.sh" "$state" "$folder/$run" &
+        bash -c '"$0" "$1" >/dev/null 2>&1; echo $? >"$2"; sleep 2' "$here/host/start.sh" "$state" "$folder/$run" &
     done
     wait
     statuses="$(cat "$folder/a") $(cat "$folder/b")"
