@@ -20,7 +20,7 @@ namespace {
 
 const fs::path kState = QUARVINE_WINE_STATE;
 
-// The program's own Wine machine, which tests/wine/run.sh copied for it.
+// The program's own Wine machine, which tests/wine/host/run.sh copied for it.
 fs::path Machine()
 {
     const char* machine = getenv("QUARVINE_WINE_MACHINE");
@@ -55,7 +55,7 @@ std::string WineUnavailableReason()
     if (fs::exists(kState / "unavailable"))
         return FirstLine(kState / "unavailable");
     if (Machine().empty() || !fs::exists(Machine() / "environment"))
-        return "no Wine machine of its own (tests/wine/run.sh copies one for each test program)";
+        return "no Wine machine of its own (tests/wine/host/run.sh copies one for each test program)";
     if (!fs::exists(WindowsBuildFile("Quarvine.dll")))
         return "no Windows build in " QUARVINE_WINDOWS_BUILD " (build the windows preset first)";
     return "";
@@ -218,7 +218,7 @@ std::vector<int> WineProcesses(const std::string& program)
 namespace {
 
 // Under Wine, a program that finds no Wine machine fails with the reason:
-// where none can run, tests/wine/run.sh skips the test and never starts it.
+// where none can run, tests/wine/host/run.sh skips the test and never starts it.
 // A run with a failure ends with what Wine itself wrote.
 class WineRun : public ::testing::Environment {
 public:
