@@ -22,6 +22,7 @@ mounted() {
 mounted -t proc proc /proc
 mounted -t sysfs sys /sys
 mounted -t devtmpfs dev /dev
+ln -s /proc/self/fd /dev/fd
 mkdir -p /dev/pts /dev/shm
 mounted -t devpts devpts /dev/pts
 mounted -t tmpfs tmpfs /dev/shm
