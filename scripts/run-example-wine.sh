@@ -14,7 +14,7 @@ wine --version >/dev/null 2>&1 || exit 3
 machine=$(mktemp -d /tmp/quarvine-wine-example-XXXXXX)
 # The Wine environment of the tests' machines: a home of the machine's own,
 # not the user's, for the Desktop and Documents that Wine links.
-. tests/wine/environment.sh
+. tests/wine/wine-side/environment.sh
 wine_environment "$machine" >"$machine/environment"
 export_environment "$machine/environment"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$machine"' EXIT

@@ -13,15 +13,14 @@ scripts/install-deps.sh
 # CTest runs as many tests at once as there are processors.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 # The Windows build comes first: the native tests run it under Wine. The
-# Windows tier, the Wine tests (NAME_wine) and those of its machinery
-# (wine_*), runs after the other native tests, timed on its own.
+# Windows tier, every test labelled wine (tests/wine/), runs after the other
+# native tests, timed on its own.
 cmake --workflow --preset windows
 cmake --preset native
 cmake --build --preset native
-tier='^wine_|_wine$'
-ctest --preset native -E "$tier"
+ctest --preset native -LE '^wine$'
 tier_started=$SECONDS
-ctest --preset native -R "$tier"
+ctest --preset native -L '^wine$'
 tier_seconds=$((SECONDS - tier_started))
 for workflow in native32 sanitize fuzz; do
     cmake --workflow --preset "$workflow"

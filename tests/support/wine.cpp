@@ -20,7 +20,7 @@ namespace {
 
 const fs::path kState = QUARVINE_WINE_STATE;
 
-// The program's own Wine machine, which tests/wine/run.sh copied for it.
+// The program's own Wine machine, which tests/wine/host/run.sh copied for it.
 fs::path Machine()
 {
     const char* machine = getenv("QUARVINE_WINE_MACHINE");
@@ -55,7 +55,7 @@ std::string WineUnavailableReason()
     if (fs::exists(kState / "unavailable"))
         return FirstLine(kState / "unavailable");
     if (Machine().empty() || !fs::exists(Machine() / "environment"))
-        return "no Wine machine of its own (tests/wine/run.sh copies one for each test program)";
+        return "no Wine machine of its own (tests/wine/host/run.sh copies one for each test program)";
     if (!fs::exists(WindowsBuildFile("Quarvine.dll")))
         return "no Windows build in " QUARVINE_WINDOWS_BUILD " (build the windows preset first)";
     return "";
@@ -199,36 +199,26 @@ fs::path WineWindowsFolder()
     return Prefix() / "drive_c/windows";
 }
 
+// Found as the tier's scripts find them (tests/wine/lib.sh).
 std::vector<int> WineProcesses(const std::string& program)
 {
-    const std::string prefix = "WINEPREFIX=" + Prefix().string();
-    auto lower = [](std::string text) {
-        for (char& c : text)
-            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
+    ChildProcess finder;
+    finder.arguments = {"bash", "-c", ". \"$0\" && prefix_processes \"$1\" \"$2\"", QUARVINE_WINE_LIBRARY,
+                        Prefix().string(), program};
+    finder.output = Machine() / "processes.txt";
     std::vector<int> processes;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream environ(entry.path() / "environ", std::ios::binary);
-        std::string variable;
-        bool inPrefix = false;
-        while (!inPrefix && std::getline(environ, variable, '\0'))
-            inPrefix = variable == prefix;
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (inPrefix && lower(command).find(lower(program)) != std::string::npos)
-            processes.push_back(std::stoi(name));
-    }
+    if (Run(finder) != 0)
+        return processes;
+    std::ifstream file(finder.output);
+    for (int process; file >> process;)
+        processes.push_back(process);
     return processes;
 }
 
 namespace {
 
 // Under Wine, a program that finds no Wine machine fails with the reason:
-// where none can run, tests/wine/run.sh skips the test and never starts it.
+// where none can run, tests/wine/host/run.sh skips the test and never starts it.
 // A run with a failure ends with what Wine itself wrote.
 class WineRun : public ::testing::Environment {
 public:

@@ -3,9 +3,10 @@
 # gives the guest kernel file systems of its own, /tmp in memory and the
 # build's Wine state (quarvine_state, the second share) writable, then runs
 # the jobs the host sends on ttyS1, side by side, until the host says "off"
-# or sends nothing for 20 minutes.
+# or, with no job running, sends nothing for 20 minutes.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib.sh"
 # Power goes off through busybox's own system call, never through a file
 # that could be the host's.
 off() {
@@ -21,21 +22,26 @@ mounted() {
 mounted -t proc proc /proc
 mounted -t sysfs sys /sys
 mounted -t devtmpfs dev /dev
+ln -s /proc/self/fd /dev/fd
 mkdir -p /dev/pts /dev/shm
 mounted -t devpts devpts /dev/pts
 mounted -t tmpfs tmpfs /dev/shm
 mounted -t tmpfs tmpfs /run
-# Wine's server socket, its prefix and the tests' files stay in memory. A
-# project that lives under /tmp is put back in the new one.
-project=$(cd "$here/../../.." && pwd)
+# Wine's server socket, its prefix and the tests' files stay in memory. The
+# host's folders that the run needs (boot.sh names them) and that live
+# under /tmp are put back in the new one.
+state=$quarvine_state
+mapfile -t paths <"$state/guest/host-paths"
 mkdir -p /run/host-tmp
 mounted --bind /tmp /run/host-tmp
 mounted -t tmpfs tmpfs /tmp
-case $project in /tmp/*)
-    mkdir -p "$project"
-    mounted --bind "/run/host-tmp/${project#/tmp/}" "$project" ;;
-esac
-state=$quarvine_state
+for path in "${paths[@]}"; do
+    case $path in /tmp/*)
+        [ -d "/run/host-tmp/${path#/tmp/}" ] || continue
+        mkdir -p "$path"
+        mounted --bind "/run/host-tmp/${path#/tmp/}" "$path" ;;
+    esac
+done
 mkdir -p "$state" 2>/dev/null
 mounted -t 9p -o trans=virtio,version=9p2000.L,msize=524288 state "$state"
 
@@ -47,14 +53,12 @@ echo ready >&3
 # A job that ran out of time takes what it started in Wine with it: every
 # process that carries its id, Wine's server of its machine included.
 end_job() {
-    local pids
-    for _ in 1 2 3 4 5; do
-        pids=$(grep -lzx "QUARVINE_JOB=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d / -f 3)
-        [ -n "$pids" ] || return 0
-        kill -KILL $pids 2>/dev/null
-        sleep 1
+    local pid left ids=()
+    for pid in $(processes_with "QUARVINE_JOB=$1"); do
+        ids+=("$(identity "$pid")")
     done
-    echo "guest: processes of the job still running: $pids"
+    [ "${#ids[@]}" -eq 0 ] || left=$(end_processes 5 "${ids[@]}") ||
+        echo "guest: processes of the job still running: $left"
 }
 
 # The job is a bash script in the state, run as the user who wrote it on the
@@ -75,10 +79,21 @@ run_job() {
 }
 
 # run ID SECONDS JOB: jobs run side by side, as many as the host sends.
-while read -r -t 1200 command id seconds job <&3; do
-    case $command in
-    run) run_job "$id" "$seconds" "$job" & ;;
-    off) off ;;
-    esac
+# Each job has its bound; the time without one counts from the last. A read
+# that times out keeps the part of a line it got.
+idle=$SECONDS
+line=
+while :; do
+    if IFS= read -r -t 10 part <&3; then
+        read -r command id seconds job <<<"$line$part"
+        line=
+        case $command in
+        run) run_job "$id" "$seconds" "$job" & ;;
+        off) off ;;
+        esac
+    else
+        line+=$part
+    fi
+    [ -z "$(jobs -rp)" ] || idle=$SECONDS
+    [ $((SECONDS - idle)) -lt 1200 ] || off "no job for 20 minutes: the run that started the guest is gone"
 done
-off "no job for 20 minutes: the run that started the guest is gone"

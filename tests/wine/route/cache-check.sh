@@ -5,7 +5,7 @@
 # Usage: cache-check.sh FOLDER
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-. "$here/cache-sums.sh"
+. "$here/lib.sh"
 folder=$1
 made() {
     rm -rf "$folder"

@@ -9,18 +9,11 @@
 # Usage: end-one-prefix.sh LINGER
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-. "$here/prefix-processes.sh"
-. "$here/environment.sh"
+. "$here/lib.sh"
+. "$here/wine-side/environment.sh"
 export_environment "$QUARVINE_WINE_MACHINE/environment"
 prefix=$WINEPREFIX
 timed_out=${prefix%/*}/pre
-
-# The pids of PREFIX's processes whose command line holds TEXT.
-running() {
-    for pid in $(prefix_processes "$1"); do
-        grep -qa "$2" "/proc/$pid/cmdline" 2>/dev/null && echo "$pid"
-    done
-}
 rm -rf "$timed_out"
 mkdir -p "$timed_out"
 WINEPREFIX=$timed_out timeout 20 wineserver --persistent=300 </dev/null >/dev/null 2>&1
@@ -28,19 +21,19 @@ WINEPREFIX=$timed_out sleep 300 </dev/null >/dev/null 2>&1 &
 cp "$1" "$prefix/drive_c/windows/linger.exe"
 wine 'C:\windows\linger.exe' </dev/null >/dev/null 2>&1 &
 for _ in $(seq 600); do
-    [ -z "$(running "$prefix" linger)" ] || break
+    [ -z "$(prefix_processes "$prefix" linger)" ] || break
     sleep 0.2
 done
-ours=$(running "$prefix" linger)
-server=$(running "$prefix" wineserver)
-[ -n "$ours" ] && [ -n "$(running "$timed_out" wineserver)" ] && [ -n "$(running "$timed_out" sleep)" ] ||
+ours=$(prefix_processes "$prefix" linger)
+server=$(prefix_processes "$prefix" wineserver)
+[ -n "$ours" ] && [ -n "$(prefix_processes "$timed_out" wineserver)" ] && [ -n "$(prefix_processes "$timed_out" sleep)" ] ||
     { echo "FAILED: linger.exe, or the timed-out prefix's server and process, did not start within 120 s"; exit 1; }
 
-"$here/end-wine.sh" "$timed_out" "$QUARVINE_WINE_MACHINE/wine.log"
+"$here/wine-side/end-wine.sh" "$timed_out" "$QUARVINE_WINE_MACHINE/wine.log"
 status=$?
 left=$(prefix_processes "$timed_out" | tr '\n' ' ')
-kept=$(running "$prefix" linger)
-kept_server=$(running "$prefix" wineserver)
+kept=$(prefix_processes "$prefix" linger)
+kept_server=$(prefix_processes "$prefix" wineserver)
 kill -KILL $ours $left 2>/dev/null
 rm -rf "$timed_out"
 [ "$status" -eq 0 ] && [ -z "$left" ] || { echo "FAILED: processes of the timed-out prefix still run: $left"; exit 1; }

@@ -5,7 +5,7 @@
 # Runs where Wine runs, on a machine of its own (run.sh).
 # Usage: home.sh
 set -uo pipefail
-. "$(dirname "$0")/../environment.sh"
+. "$(dirname "$0")/../wine-side/environment.sh"
 export_environment "$QUARVINE_WINE_MACHINE/environment"
 user_home=$(getent passwd "$(id -u)" | cut -d : -f 6)
 wine_home=$(dirname "$WINEPREFIX")/home

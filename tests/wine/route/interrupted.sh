@@ -1,71 +1,74 @@
 #!/usr/bin/env bash
-# Stops a wine_start of the build's Wine state mid-way, as a killed test run
-# would: while its guest boots, or, on this machine, while wineboot makes the
-# prefix for the cache. Records what it left for interrupted-ended.sh; the real wine_start
-# after it must end that before it starts its own.
-# Usage: interrupted.sh BUILD_STATE RECORD
+# A wine_start stopped mid-way, as a killed test run stops it: on the guest
+# route once its guest runs, booting or ready; here while wineboot makes the
+# Wine machine for an empty cache. What it left outlives it, and the next
+# wine_start ends it first, whatever route it then takes (here none: off).
+# On a state and a cache of its own; the guest's kernel is taken from the
+# user's caches, read only, where they hold one.
+# Usage: interrupted.sh FOLDER
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-. "$here/guest/qemu.sh"
-. "$here/prefix-processes.sh"
-state=$1
-record=$2
-rm -rf "$record"
-mkdir -p "$record"
+. "$here/lib.sh"
+folder=$1
+state=$folder/wine
+# A run of this test that was stopped itself may have left its wine_start
+# running, and what that started.
+read -r start 2>/dev/null <"$folder/start" && still_runs "$start" && kill -KILL -- -"${start%% *}"
+"$here/host/stop.sh" "$state" >/dev/null || { echo "FAILED: what an earlier run of this test left still runs"; exit 1; }
+rm -rf "$folder"
+mkdir -p "$folder/cache/quarvine"
+trap '"$here/host/stop.sh" "$state" >/dev/null' EXIT
+for kernel in "$caches"/guest-*; do
+    [ ! -d "$kernel" ] || ln -s "$kernel" "$folder/cache/quarvine/"
+done
+export XDG_CACHE_HOME=$folder/cache
 
-# What the stopped wine_start would leave once it is mid-way: the guest's
-# pid, or the pids of the prefix's Wine processes while wineboot runs.
+# What the stopped wine_start leaves once it is mid-way: the guest, or the
+# processes of the prefix that wineboot makes.
 mid_way() {
     case $(cat "$state/route" 2>/dev/null) in
-    guest) recorded_guest "$state" ;;
-    system)
-        local processes
-        processes=$(prefix_processes "$state/new/prefix")
-        for pid in $processes; do
-            if grep -qa wineboot "/proc/$pid/cmdline" 2>/dev/null; then
-                echo $processes
-                return
-            fi
-        done ;;
+    guest) recorded_guest "$state" | cut -d ' ' -f 1 ;;
+    system) [ -z "$(prefix_processes "$state/new/prefix" wineboot)" ] || prefix_processes "$state/new/prefix" ;;
     esac
 }
 
-# With a cache that holds the guest's kernel but no Wine machine, so that
-# wineboot runs here. In a session of its own, so that it and all it started
-# but the guest or Wine's server end together, as under a killed CTest.
-caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
-mkdir -p "$record/cache/quarvine"
-for kernel in "$caches"/guest-*; do
-    [ ! -d "$kernel" ] || ln -s "$kernel" "$record/cache/quarvine/"
-done
-XDG_CACHE_HOME=$record/cache setsid "$here/start.sh" "$state" >"$record/start.log" 2>&1 &
+# In a session of its own, under a shell that stands for its CTest, so that
+# they and all they started but the guest or Wine's server end together, as
+# under a killed CTest.
+setsid bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" >"$folder/start.log" 2>&1 &
 start=$!
-# Mid-way within 60 s, once the kernel and initramfs are ready; wine_start
-# may end before that where no route can run.
-left=
-for _ in $(seq 300); do
+identity "$start" >"$folder/start"
+for _ in $(seq 600); do
     left=$(mid_way)
     [ -z "$left" ] && kill -0 "$start" 2>/dev/null || break
     sleep 0.2
 done
+kill -KILL -- -"$start" 2>/dev/null
+wait "$start" 2>/dev/null
+cat "$folder/start.log"
 if [ -z "$left" ]; then
-    kill -KILL -- -"$start" 2>/dev/null
-    cat "$record/start.log"
-    [ -f "$state/unavailable" ] && { echo "Skipped: $(cat "$state/unavailable")"; exit 77; }
-    echo "FAILED: wine_start was not seen mid-way within 60 s"
+    [ ! -f "$state/unavailable" ] || { echo "Skipped: $(cat "$state/unavailable")"; exit 77; }
+    echo "FAILED: wine_start was not seen mid-way within 120 s"
     exit 1
 fi
-# A guest is stopped mid-boot; wineboot at once, as it may end soon here.
-[ "$(cat "$state/route")" = system ] || sleep 5
-kill -KILL -- -"$start"
-sleep 1
-cat "$record/start.log"
-[ "$(cat "$state/route")" = system ] || [ ! -f "$state/guest/ready" ] ||
-    { echo "FAILED: the guest was ready before its wine_start was stopped"; exit 1; }
-outlived=
+route=$(cat "$state/route")
+outlived=()
 for pid in $left; do
-    [ -d "/proc/$pid" ] && outlived+="$pid "
+    id=$(identity "$pid")
+    [ -z "$id" ] || outlived+=("$id")
 done
-[ -n "$outlived" ] || { echo "FAILED: nothing of the stopped wine_start outlived it"; exit 1; }
-echo "$outlived" >"$record/leftover"
-echo "wine_start stopped on route $(cat "$state/route"); left running: pids $outlived"
+[ "${#outlived[@]}" -gt 0 ] || { echo "FAILED: nothing of the wine_start stopped on route $route outlived it"; exit 1; }
+echo "wine_start stopped on route $route; left running: pids ${outlived[*]%% *}"
+
+output=$(QUARVINE_WINE=off "$here/host/start.sh" "$state" 2>&1)
+status=$?
+echo "$output"
+[ "$status" -eq 0 ] || { echo "FAILED: the next wine_start failed"; exit 1; }
+named=
+for id in "${outlived[@]}"; do
+    ! still_runs "$id" || { echo "FAILED: pid ${id%% *}, which the stopped wine_start left, still runs"; exit 1; }
+    ! grep -qw "${id%% *}" "$state/ended" || named=yes
+done
+# Some of Wine's own processes may end by themselves before wine_start looks.
+[ -n "$named" ] || { echo "FAILED: the next wine_start named none of pids ${outlived[*]%% *} as ended"; exit 1; }
+rm -rf "$folder"

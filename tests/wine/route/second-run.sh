@@ -1,29 +1,38 @@
 #!/usr/bin/env bash
-# A second test run of the same build, while the first one's Wine machine
-# serves it (its guest, which holds the lock, or here the state that names
-# the run and its cached machine), fails and leaves that machine as it was,
-# on either route.
-# Usage: second-run.sh BUILD_STATE
+# A second test run of a build while the first one's CTest runs (here this
+# script, or a shell that stands for it) is refused and leaves the first's
+# state as it was; of two that start at once, one is refused. Shown with
+# QUARVINE_WINE=off, as the owner is checked before any route is taken, on
+# a state of its own.
+# Usage: second-run.sh FOLDER
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-. "$here/guest/qemu.sh"
-state=$1
-# What serves the first run: its guest, or the run and machine it records.
-serving() {
-    if [ "$(cat "$state/route")" = guest ]; then
-        recorded_guest "$state"
-    else
-        cat "$state/owner" "$state/cache" 2>/dev/null | tr '\n' ' '
-    fi
-}
-before=$(serving)
-[ -n "$before" ] || { echo "FAILED: nothing serves this build's Wine machine"; exit 1; }
-output=$(timeout 60 "$here/start.sh" "$state" 2>&1)
+folder=$1
+state=$folder/wine
+export QUARVINE_WINE=off
+rm -rf "$folder"
+mkdir -p "$folder"
+
+"$here/host/start.sh" "$state" >/dev/null || { echo "FAILED: the first run's wine_start failed"; exit 1; }
+before=$(cat "$state/owner")
+output=$(bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" 2>&1)
 status=$?
 echo "$output"
 [ "$status" -eq 1 ] || { echo "FAILED: the second run's wine_start ended with $status, not 1"; exit 1; }
-grep -q "^Another test run of this build (pid [0-9]*) uses its Wine machine" <<<"$output" ||
-    { echo "FAILED: the second run did not say that another run uses the Wine machine"; exit 1; }
-after=$(serving)
-[ "$after" = "$before" ] || { echo "FAILED: what served the first run changed: $before, now ${after:-nothing}"; exit 1; }
-echo "The second run was refused; the first run's Wine machine runs on: $before"
+grep -q "^Another test run of this build (pid $$) uses its Wine machine" <<<"$output" ||
+    { echo "FAILED: the second run did not say that the first one uses the Wine machine"; exit 1; }
+[ "$(cat "$state/owner")" = "$before" ] || { echo "FAILED: the first run's state changed"; exit 1; }
+
+# Each start's shell outlives it a while, as a CTest outlives its wine_start.
+for round in 1 2 3; do
+    rm -rf "$state"
+    for run in a b; do
+        bash -c '"$0" "$1" >/dev/null 2>&1; echo $? >"$2"; sleep 2' "$here/host/start.sh" "$state" "$folder/$run" &
+    done
+    wait
+    statuses="$(cat "$folder/a") $(cat "$folder/b")"
+    [ "$statuses" = "0 1" ] || [ "$statuses" = "1 0" ] ||
+        { echo "FAILED: two wine_starts at once ended with $statuses, not one of them refused (round $round)"; exit 1; }
+done
+echo "The second run was refused, and of two at once one was, three times"
+rm -rf "$folder"

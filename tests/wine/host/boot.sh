@@ -2,19 +2,23 @@
 # Starts the emulated guest of a test run in the background, on this
 # machine's root shared read-only over 9p, and waits until it takes jobs
 # (job.sh). Its console and qemu's own output go to files in STATE/guest,
-# never to the caller's output, which the guest outlives.
-# Usage: boot.sh STATE CACHE
+# never to the caller's output, which the guest outlives. Ends within 200 s.
+# Usage: boot.sh STATE KERNEL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/qemu.sh"
+. "$here/../lib.sh"
 state=$(realpath "$1")
-cache=$2
+kernel=$2
 guest=$state/guest
 left=$(guests_of "$state")
-[ -z "$left" ] || { echo "guest: one of this build still runs (qemu pid $left)" >&2; exit 1; }
+[ -z "$left" ] || { echo "guest: one of this build still runs (qemu pid ${left%% *})" >&2; exit 1; }
 mkdir -p "$guest"
 rm -f "$guest/control.in" "$guest/control.out" "$guest/ready"
 mkfifo "$guest/control.in" "$guest/control.out"
+# The folders of this machine's /tmp that the guest must see, as its own
+# /tmp is in its memory: the project, the caches and the home.
+mkdir -p "$caches"
+realpath -m "$here/../../.." "$caches" "$HOME" >"$guest/host-paths"
 
 # Under software emulation, -cpu max kills every 32-bit Wine process at its
 # first set_thread_area; the plain qemu64 model runs them, under KVM too.
@@ -22,10 +26,11 @@ mkfifo "$guest/control.in" "$guest/control.out"
 # off never does), but an offered /dev/kvm may open and then never run the
 # guest: one that shows no sign of booting within 20 s, when under KVM the
 # kernel prints within a second, is ended and booted again in software.
-# Left once, KVM is left until the machine boots again: the boot's id and
-# the reason are kept in the cache.
+# A KVM that hangs is left until the machine boots again: the boot's id and
+# the reason are kept in the cache. A qemu that ends at once under KVM costs
+# nothing to try again, and may have ended for a reason of its own.
 kvm=${QUARVINE_KVM:-auto}
-left_file=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine/kvm-left
+left_file=$caches/kvm-left
 boot=$(cat /proc/sys/kernel/random/boot_id)
 left=
 case $kvm in
@@ -36,7 +41,8 @@ auto)
         read -r left_boot left_why 2>/dev/null <"$left_file" || true
         [ "${left_boot:-}" != "$boot" ] || { kvm=off; left="$left_why, earlier in this boot"; }
     fi ;;
-on | off) left_file= ;;
+on) ;;
+off) left_file= ;;
 *) echo "guest: QUARVINE_KVM=$kvm is none of auto, on and off" >&2; exit 1 ;;
 esac
 kvm_bound=20
@@ -52,31 +58,26 @@ kvm_bound=20
 # Wine state, the one folder the guest writes; both work as an ordinary user
 # (security_model=none). Serial ports: ttyS0 the console, ttyS1 the jobs and
 # their answers (a pair of fifos); a job's output is a file of its own in
-# the state. Sets pid.
+# the state. Paths go in quoted on the kernel's command line, and with
+# their commas doubled in qemu's options. Sets qemu, the guest's identity,
+# which it has from the start, exec'd yet or not.
 launch() {
     : >"$guest/console.log"
     setsid qemu-system-x86_64 -M q35 -accel "$1" -cpu qemu64 -smp "$(nproc)" -m 6G \
         -display none -monitor none -no-reboot -nic none \
-        -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
-        -append "console=ttyS0 panic=-1 tsc=reliable clocksource=tsc mitigations=off quarvine_session=$here/session.sh quarvine_state=$state" \
+        -kernel "$kernel/vmlinuz" -initrd "$kernel/initrd.img" \
+        -append "console=ttyS0 panic=-1 tsc=reliable clocksource=tsc mitigations=off quarvine_session=\"${here%/*}/guest/session.sh\" quarvine_state=\"$state\"" \
         -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
         -device virtio-9p-pci,fsdev=root,mount_tag=host0 \
-        -fsdev local,id=state,path="$state",security_model=none \
+        -fsdev "local,id=state,path=${state//,/,,},security_model=none" \
         -device virtio-9p-pci,fsdev=state,mount_tag=state \
         -serial "file:$guest/console.log" -serial "pipe:$guest/control" \
         </dev/null >>"$guest/qemu.log" 2>&1 &
-    pid=$!
-    echo "$pid" >"$guest/qemu.pid"
+    qemu=$(identity $!)
+    echo "$qemu" >"$guest/qemu.pid"
 }
-
-# Whether the qemu started here still runs. It is this script's child, so
-# its pid names it, exec'd yet or not, until this script reaps it: a
-# process's command line, read right after the start, may still be the
-# shell's.
 running() {
-    local status
-    status=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d ' ' -f 1)
-    [ -n "$status" ] && [ "$status" != Z ]
+    still_runs "$qemu"
 }
 
 : >"$guest/qemu.log"
@@ -92,14 +93,14 @@ if [ "$kvm" = on ]; then
     else
         if running; then
             why="the guest showed no sign of booting within $kvm_bound s"
-            kill -KILL "$pid"
+            kill -KILL "${qemu%% *}"
+            [ -z "$left_file" ] || echo "$boot $why" >"$left_file"
         else
             why="qemu ended: $(grep -v '^qemu-system-x86_64: warning' "$guest/qemu.log" | tail -n 1 || true)"
         fi
-        wait "$pid" 2>/dev/null || true
+        wait "${qemu%% *}" 2>/dev/null || true
         emulation="software emulation; KVM was left: $why"
         echo "guest: $emulation" >>"$guest/qemu.log"
-        [ -z "$left_file" ] || { mkdir -p "${left_file%/*}" && echo "$boot $why" >"$left_file"; }
     fi
 fi
 [ "$emulation" = kvm ] || launch tcg,thread=multi

@@ -8,7 +8,8 @@
 # cache folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
+. "$here/../lib.sh"
+init=$(cd "$here/../guest" && pwd)/init
 # depmod and modprobe, which an ordinary user's PATH may lack.
 PATH=$PATH:/usr/sbin:/sbin
 sudo=""
@@ -21,7 +22,7 @@ choose() {
         sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n 1)
     version=$(apt-cache policy "$package" 2>/dev/null | sed -n 's/^ *Candidate: //p')
     busybox=$(dpkg-query -W -f='${Version}' busybox-static)
-    key=$(cat "$here/prepare.sh" "$here/init" - <<<"$package $version busybox $busybox" | sha256sum | cut -c 1-16)
+    key=$(cat "$here/prepare.sh" "$init" - <<<"$package $version busybox $busybox" | sha256sum | cut -c 1-16)
     cache=$caches/guest-$key
 }
 choose
@@ -30,14 +31,14 @@ if [ -z "$package" ] || [ -z "$version" ]; then
     choose
 fi
 [ -n "$package" ] && [ -n "$version" ] || { echo "no kernel package behind linux-image-amd64" >&2; exit 1; }
-if (cd "$cache" 2>/dev/null && sha256sum --check --quiet sums >/dev/null 2>&1); then
+if whole "$cache"; then
+    touch "$cache"
     echo "$cache"
     exit 0
 fi
 
 mkdir -p "$caches"
-# What a preparation stopped an hour ago or more left half-made.
-find "$caches" -maxdepth 1 -name '.guest-*' -mmin +60 -exec rm -rf {} +
+tidy_caches guest
 work=$(mktemp -d "$caches/.guest-$key.XXXXXX")
 download=$(mktemp -d)
 trap 'rm -rf "$work" "$download"' EXIT
@@ -75,7 +76,7 @@ while read -r module; do
     esac >"$root/modules/$name.ko"
     echo "$name" >>"$root/modules/order"
 done <"$work/modules"
-cp "$here/init" "$root/init"
+cp "$init" "$root/init"
 chmod 755 "$root/init"
 
 folder=$work/guest
@@ -83,9 +84,6 @@ mkdir "$folder"
 (cd "$root" && find . | busybox cpio -o -H newc 2>/dev/null) | gzip -1 >"$folder/initrd.img"
 cp "$kernel/boot/vmlinuz-$release" "$folder/vmlinuz"
 echo "$release" >"$folder/release"
-(cd "$folder" && sha256sum vmlinuz initrd.img release >sums)
-# A folder that failed its check is replaced whole; one that another run
-# has just put there is as good.
-rm -rf "$cache"
-mv -T "$folder" "$cache" 2>/dev/null || (cd "$cache" && sha256sum --check --quiet sums >/dev/null)
+contents "$folder" >"$folder/sums"
+publish "$folder" "$cache" whole || { echo "the guest's kernel in $cache is not whole" >&2; exit 1; }
 echo "$cache"

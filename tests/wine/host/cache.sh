@@ -6,23 +6,23 @@
 # run takes, and moved into place whole. It is checked before each use
 # (every file's sum and every link); a damaged or foreign one is made again.
 # Caches that no run has used for a week go as a new one is made.
-# Prints the cache folder.
+# Prints the cache folder. Ends within 1,300 s.
 # Usage: cache.sh STATE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib.sh"
+wine_side=$(cd "$here/../wine-side" && pwd)
 state=$1
-caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
 route=$(cat "$state/route")
 
 key=$({
-    cat "$here/cache.sh" "$here/prefix.sh" "$here/environment.sh"
+    cat "$here/cache.sh" "$wine_side/prefix.sh" "$wine_side/environment.sh"
     wine --version </dev/null
     dpkg-query -W -f '${Package} ${Version}\n' 'wine*' 'libwine*' 2>/dev/null || true
     id -un
 } | sha256sum | cut -c 1-16)
 cache=$caches/wine-$key
 
-. "$here/cache-sums.sh"
 # A cache in use is touched; one that no run has used for a week goes.
 if whole "$cache"; then
     touch "$cache"
@@ -32,33 +32,31 @@ fi
 
 new=$state/new
 if [ "$route" = system ]; then
-    "$here/prefix.sh" "$state/wine.log" 1 "$new" >&2
+    "$wine_side/prefix.sh" "$state/wine.log" 1 "$new" >&2
 else
     # Made in the guest's memory, as a prefix on the share is slow to make.
-    "$here/guest/job.sh" "$state" 1500 "$here/prefix.sh" "$state/wine.log" 3 /tmp/quarvine-wine/new "$new" >&2
+    "$here/job.sh" "$state" 1200 "$wine_side/prefix.sh" "$state/wine.log" 3 /tmp/quarvine-wine/new "$new" >&2
 fi
 mkdir -p "$caches"
-# What a run stopped an hour ago or more left half-made.
-find "$caches" -maxdepth 1 -name '.wine-*' -mmin +60 -exec rm -rf {} +
-find "$caches" -maxdepth 1 -name 'wine-*' -mtime +7 -exec rm -rf {} +
+tidy_caches wine
 work=$(mktemp -d "$caches/.wine-$key.XXXXXX")
-skeleton=$(mktemp -d)
+skeleton=$state/skeleton
+rm -rf "$skeleton"
+mkdir "$skeleton"
 trap 'rm -rf "$work" "$new" "$skeleton"' EXIT
 cp -a "$new/." "$work/"
 # A machine as each program gets it (machine.sh), in one file: the Windows
 # folder, which Wine only reads and a test only adds to, as links to the
-# cache's, but for its .ini files; all else copied.
+# cache's, but for its .ini files; all else copied. The files linked to are
+# read-only, which stops a write through a link but for root (machine.sh
+# tells of one that root made).
 windows=prefix/drive_c/windows
+find "$work/$windows" -type f ! -name '*.ini' -exec chmod a-w {} +
 (cd "$work" && tar -cf - --exclude="./$windows" ./prefix ./home) | tar -C "$skeleton" -xf -
 cp -as "$work/$windows" "$skeleton/$windows"
 cp -a --remove-destination "$work/$windows"/*.ini "$skeleton/$windows/"
 tar -C "$skeleton" --transform "s|^$work/|$cache/|" -cf "$work/machine.tar" .
 contents "$work" >"$work/sums"
-# A damaged one goes; one that another run has just put in place stays.
-if [ -e "$cache" ] && ! whole "$cache"; then
-    rm -rf "$cache"
-fi
-mv -T "$work" "$cache" 2>/dev/null || true
-whole "$cache" || { echo "the cached Wine machine in $cache is not whole" >&2; exit 1; }
+publish "$work" "$cache" whole || { echo "the cached Wine machine in $cache is not whole" >&2; exit 1; }
 echo "Made the Wine machine that runs copy: $cache ($(du -sh "$cache" | cut -f 1))" >&2
 echo "$cache"

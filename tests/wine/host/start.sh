@@ -1,51 +1,54 @@
 #!/usr/bin/env bash
 # Makes the Wine machine of one test run on the route QUARVINE_WINE names,
 # and is the one place that decides whether the Windows tier can run:
-#   system  Wine on this machine, with its prefix in STATE/prefix;
+#   system  Wine on this machine, with its machines in STATE/machines;
 #   guest   Wine in an emulated guest on this machine's root, under Debian's
 #           own kernel, which runs 32-bit programs where this one does not;
-#           the prefix lives in the guest's memory;
+#           the machines live in the guest's memory;
 #   auto    (the default) system where this machine runs 32-bit Windows
 #           programs, guest elsewhere;
-#   off     no Wine tests.
+#   off     no Wine tests: nothing is booted or made.
 # Where no route can run (off, or Wine or qemu not installed), it writes why
 # to STATE/unavailable and the Wine tests skip; an unknown route, or one
-# forced where it cannot run, fails here. STATE/route names the route,
-# STATE/where says where Wine runs, STATE/cache the Wine machine that each
-# test program copies (cache.sh), STATE/version the Wine that answers.
+# forced where it cannot run, fails here. The state's files are those that
+# lib.sh lists.
 #
-# First it ends what an earlier run of this build left, then holds
+# First it ends what an earlier run of this state left, then holds
 # STATE/lock for the run: the guest inherits it. The guest outlives this
 # script and gets no output of ours, only files in STATE, or the test run
-# would wait on it for ever.
+# would wait on it for ever. Each step has its bound; together they end
+# within 2,000 s, before CTest's backstop.
 # Usage: start.sh STATE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib.sh"
 mkdir -p "$1"
 state=$(realpath "$1")
 log=$state/wine.log
 started=$SECONDS
 
-# A process by its pid and start time, which a reused pid does not share.
-identity() {
-    echo "$1 $(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d ' ' -f 20)"
-}
 # A run whose CTest still runs uses the state, whether or not its guest
-# holds the lock: on this machine, nothing of Wine runs between its programs.
-exec 9>>"$state/lock"
-read -r owner _ 2>/dev/null <"$state/owner" || owner=
-if [ -n "$owner" ] && [ "$owner" != "$PPID" ] && [ "$(identity "$owner")" = "$(cat "$state/owner")" ]; then
-    echo "Another test run of this build (pid $owner) uses its Wine machine in $state" >&2
+# holds the lock: on this machine, nothing of Wine runs between its
+# programs. The claim makes the check and the taking one step, so that of
+# two starts at once the second sees the first's owner; nothing that
+# outlives this script holds it.
+exec 8>>"$state/claim"
+flock -w 60 8 || { echo "$state/claim is still held after 60 s, by another wine_start of this state" >&2; exit 1; }
+read -r owner 2>/dev/null <"$state/owner" || owner=
+if [ -n "$owner" ] && [ "${owner%% *}" != "$PPID" ] && still_runs "$owner"; then
+    echo "Another test run of this build (pid ${owner%% *}) uses its Wine machine in $state" >&2
     exit 1
 fi
+exec 9>>"$state/lock"
 ended=$("$here/stop.sh" "$state" 2>&1) || { echo "$ended" >&2; exit 1; }
 [ -z "$ended" ] || echo "An earlier run of this build left its Wine machine: $ended"
 # The leftovers that held the lock are gone within 10 s.
 flock -w 10 9 || { echo "$state/lock is still held, by a process stop.sh does not know" >&2; exit 1; }
-find "$state" -mindepth 1 -maxdepth 1 ! -name lock -exec rm -rf {} +
+find "$state" -mindepth 1 -maxdepth 1 ! -name lock ! -name claim -exec rm -rf {} +
 identity "$PPID" >"$state/owner"
 echo "$ended" >"$state/ended"
 : >"$log"
+exec 8>&-
 
 unavailable() {
     echo "$1" >"$state/unavailable"
@@ -54,9 +57,8 @@ unavailable() {
 }
 
 failed() {
-    echo "$1; Wine's log ($log) ends:" >&2
-    tail -n 40 "$log" >&2
-    "$here/guest/console-tail.sh" "$state" >&2
+    echo "$1" >&2
+    show_logs "$state" >&2
     "$here/stop.sh" "$state" >&2
     exit 1
 }
@@ -95,8 +97,9 @@ fi
 echo "$route" >"$state/route"
 
 if [ "$route" = guest ]; then
-    kernel=$("$here/guest/prepare.sh" 2>>"$log") || failed "the guest's kernel could not be prepared"
-    "$here/guest/boot.sh" "$state" "$kernel" || failed "the guest did not start"
+    kernel=$(timeout 300 "$here/prepare.sh" 2>>"$log") ||
+        failed "the guest's kernel was not prepared (bound: 300 s)"
+    "$here/boot.sh" "$state" "$kernel" || failed "the guest did not start"
     where="in the emulated guest (kernel $(cat "$kernel/release"), $(cat "$state/guest/emulation"))"
 else
     where="on this machine"

@@ -5,14 +5,14 @@
 # ends with the program. The program finds the machine through
 # QUARVINE_WINE_MACHINE: MACHINE/environment holds what each of its Wine
 # processes needs. A machine whose program passed is removed; one whose
-# program failed stays for a look.
-# Usage: machine.sh CACHE MACHINE PROGRAM [ARGUMENT...]
+# program failed stays for a look in KEPT (from the guest's memory, on the
+# state's share), all but its Windows folder.
+# Usage: machine.sh CACHE MACHINE KEPT PROGRAM [ARGUMENT...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/environment.sh"
-cache=$1
-machine=$2
-shift 2
+cache=$1 machine=$2 kept=$3
+shift 3
 rm -rf "$machine"
 mkdir -p "$machine"
 tar -C "$machine" -xf "$cache/machine.tar" ||
@@ -27,5 +27,14 @@ timeout --kill-after=5 60 wineserver --persistent=300 </dev/null >>"$machine/win
 "$@"
 status=$?
 "$here/end-wine.sh" "$WINEPREFIX" "$machine/wine.log" >/dev/null || status=1
+# The cache's files are as old as its sums, unless written through a link.
+written=$(find "$cache/prefix/drive_c/windows" -newer "$cache/sums" -print -quit 2>/dev/null)
+[ -z "$written" ] || { echo "The program wrote into the cached Wine machine through a link: $written"; status=1; }
+if [ "$status" -ne 0 ] && [ "$kept" != "$machine" ]; then
+    rm -rf "$kept"
+    mkdir -p "$kept"
+    tar -C "$machine" -cf - --exclude=./prefix/drive_c/windows . | tar -C "$kept" -xf -
+    echo "The failed program's Wine machine is kept in $kept"
+fi
 [ "$status" -ne 0 ] || rm -rf "$machine"
 exit "$status"

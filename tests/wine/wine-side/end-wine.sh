@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Ends Wine's server of a prefix and every Wine process of it, those the
 # server cannot reach included, on the machine where it runs (this one or
-# the guest). Says what it ended; exits 1 when some still run.
+# the guest). Says what it ended; exits 1 when some still run. Ends
+# within 30 s.
 # Usage: end-wine.sh PREFIX LOG
 set -uo pipefail
-. "$(dirname "$0")/prefix-processes.sh"
+. "$(dirname "$0")/../lib.sh"
 # Run without the prefix that a caller may have set: a process shows the
 # environment it started with, and so does each subshell forked from it.
 [ -z "${WINEPREFIX+set}" ] || exec env -u WINEPREFIX "$0" "$@"

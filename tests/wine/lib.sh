@@ -1,0 +1,160 @@
+# What the Windows tier's scripts share, sourced by each of them, on this
+# machine and in the guest.
+#
+# A Wine state (STATE: build/native/wine for the tier, a folder of its own
+# for each route test) holds one-line files that the scripts, the test
+# support (tests/support/wine.cpp) and scripts/test.sh read:
+#   owner        the test run that took the state: its CTest's identity
+#   ended        what wine_start ended of an earlier run, or nothing
+#   unavailable  why no route can run here; each Wine test skips with it
+#   route        system or guest, once wine_start has chosen
+#   cache        the folder of the cached Wine machine (host/cache.sh)
+#   version      the Wine that answers
+#   where        where Wine runs, as the tests print it
+# and besides them:
+#   lock         held by wine_start, then by the guest for the run
+#   claim        held while a wine_start checks the owner and takes the state
+#   wine.log     what Wine's own programs wrote while the machine was made
+#   new/         the Wine machine being made for the cache
+#   machines/N   test program N's Wine machine here, or, on the guest route,
+#                what stays of one whose program failed
+#   guest/       the guest's: qemu.pid (its identity), ready (it takes jobs),
+#                emulation (kvm, or software and why), console.log, qemu.log,
+#                the fifos control.in and control.out, a job's job-ID,
+#                job-ID.out and job-ID.status, and broken (why every job
+#                after it fails at once)
+
+# The user's caches: the guest's kernel, the Wine machine, kvm-left.
+caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
+
+# A process as its pid and start time, which a reused pid does not share;
+# nothing once it has ended, a zombie included.
+identity() {
+    local stat fields
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+    # The fields after the command's name: the state, ..., the start time.
+    read -r -a fields <<<"${stat##*) }"
+    [ "${fields[0]}" = Z ] || echo "$1 ${fields[19]}"
+}
+
+# Whether the process that an identity names still runs.
+still_runs() {
+    [ -n "$1" ] && [ "$(identity "${1%% *}")" = "$1" ]
+}
+
+# Ends the processes of the identities given: TERM, then KILL, each given
+# SECONDS. Prints the pids still running and fails when some are.
+end_processes() {
+    local seconds=$1 signal id left
+    shift
+    for signal in TERM KILL; do
+        for id; do
+            ! still_runs "$id" || kill -"$signal" "${id%% *}" 2>/dev/null
+        done
+        for _ in $(seq $((seconds * 5))); do
+            left=
+            for id; do
+                ! still_runs "$id" || left+="${id%% *} "
+            done
+            [ -n "$left" ] || return 0
+            sleep 0.2
+        done
+    done
+    echo "${left% }"
+    return 1
+}
+
+# The pids of the processes whose environment holds VARIABLE=VALUE and, if
+# given, whose command line holds TEXT (in any case), but the caller, its
+# subshells and their ancestors, which may carry it too. One grep reads
+# every environment, and bash itself the ancestors: a process each costs
+# seconds in the guest.
+processes_with() {
+    local ours=" " pid=$BASHPID environ stat fields
+    while [ "${pid:-0}" -gt 1 ]; do
+        ours+="$pid "
+        read -r stat 2>/dev/null <"/proc/$pid/stat" || break
+        read -r -a fields <<<"${stat##*) }"
+        pid=${fields[1]}
+    done
+    for environ in $(grep -lzxF "$1" /proc/[0-9]*/environ 2>/dev/null); do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        [[ $ours != *" $pid "* ]] || continue
+        [ -z "${2:-}" ] || grep -qaiF "$2" "/proc/$pid/cmdline" 2>/dev/null || continue
+        echo "$pid"
+    done
+}
+
+# The Wine processes of PREFIX (and with TEXT, those naming it): Wine hands
+# the prefix to every process it starts, its server included.
+prefix_processes() {
+    processes_with "WINEPREFIX=$1" "${2:-}"
+}
+
+# Puts FOLDER, made beside it as WORK, in place whole: one that CHECK takes
+# as whole stays, whoever put it there; one that it does not is moved aside,
+# never removed, as a run may still read it, and goes with the half-made
+# ones an hour later (tidy_caches). Fails when FOLDER is not whole after.
+publish() {
+    local work=$1 folder=$2 check=$3 aside
+    if [ -e "$folder" ] && ! "$check" "$folder"; then
+        aside=$(mktemp -u "${folder%/*}/.${folder##*/}.aside.XXXXXX")
+        mv -T "$folder" "$aside" 2>/dev/null && touch "$aside"
+    fi
+    mv -T "$work" "$folder" 2>/dev/null || rm -rf "$work"
+    "$check" "$folder"
+}
+
+# Removes the caches named NAME-KEY that no run has used for a week (a run
+# touches the one it uses), and what a run stopped an hour ago or more left
+# half-made or moved aside.
+tidy_caches() {
+    find "$caches" -maxdepth 1 -name ".$1-*" -mmin +60 -exec rm -rf {} +
+    find "$caches" -maxdepth 1 -name "$1-*" -mtime +7 -exec rm -rf {} +
+}
+
+# What FOLDER holds now: every link and every file's sum, but its sums file.
+contents() {
+    (cd "$1" && find . -type l -printf 'link %p %l\n' | sort &&
+        find . -type f ! -name sums -print0 | xargs -0 -r -n 100 -P "$(nproc)" sha256sum | sort -k 2)
+}
+
+# Whether FOLDER holds just what its sums file says it was made with.
+whole() {
+    [ -f "$1/sums" ] && cmp -s "$1/sums" <(contents "$1")
+}
+
+# The console argument of a guest of STATE, as a pattern that grep's own
+# command line, which holds it escaped, does not match. A guest is known by
+# it on its command line.
+console_pattern() {
+    printf 'file:%s/guest/console.log' "$(realpath -m "$1")" | sed 's/[][\.*^$]/\\&/g'
+}
+
+# The identity of STATE's guest that boot.sh recorded, while it runs.
+recorded_guest() {
+    local id
+    read -r id 2>/dev/null <"$1/guest/qemu.pid" || return 0
+    ! still_runs "$id" || echo "$id"
+}
+
+# The identities of every guest of STATE that runs, recorded or not.
+guests_of() {
+    local cmdline
+    for cmdline in $(grep -lzx "$(console_pattern "$1")" /proc/[0-9]*/cmdline 2>/dev/null); do
+        cmdline=${cmdline#/proc/}
+        identity "${cmdline%/cmdline}"
+    done
+}
+
+# Shows the end of the logs of STATE: Wine's, the guest's console (the
+# kernel's messages, a panic among them) and qemu's own.
+show_logs() {
+    local log
+    for log in "$1/wine.log" "$1/guest/console.log" "$1/guest/qemu.log"; do
+        [ -s "$log" ] || continue
+        echo "$log ends:"
+        tail -n 20 "$log"
+    done
+}
