@@ -125,6 +125,25 @@ whole() {
     [ -f "$1/sums" ] && cmp -s "$1/sums" <(contents "$1")
 }
 
+# Writes WORK/machine.tar, a Wine machine made in WORK as each test program
+# gets it (wine-side/machine.sh) once WORK is published as CACHE: the
+# Windows folder, which Wine only reads and a test only adds to, as links
+# to the cache's files but for its .ini files; all else copied. The files
+# linked to are made read-only, which stops a write through a link but for
+# root (machine.sh tells of one that root made). SKELETON is a scratch
+# folder.
+machine_tar() {
+    local work=$1 cache=$2 skeleton=$3 windows=prefix/drive_c/windows
+    rm -rf "$skeleton"
+    mkdir "$skeleton"
+    find "$work/$windows" -type f ! -name '*.ini' -exec chmod a-w {} +
+    (cd "$work" && tar -cf - --exclude="./$windows" ./prefix ./home) | tar -C "$skeleton" -xf -
+    cp -as "$work/$windows" "$skeleton/$windows"
+    cp -a --remove-destination "$work/$windows"/*.ini "$skeleton/$windows/"
+    tar -C "$skeleton" --transform "s|^$work/|$cache/|" -cf "$work/machine.tar" .
+    rm -rf "$skeleton"
+}
+
 # The console argument of a guest of STATE, as a pattern that grep's own
 # command line, which holds it escaped, does not match. A guest is known by
 # it on its command line.

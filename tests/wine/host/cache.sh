@@ -40,22 +40,9 @@ fi
 mkdir -p "$caches"
 tidy_caches wine
 work=$(mktemp -d "$caches/.wine-$key.XXXXXX")
-skeleton=$state/skeleton
-rm -rf "$skeleton"
-mkdir "$skeleton"
-trap 'rm -rf "$work" "$new" "$skeleton"' EXIT
+trap 'rm -rf "$work" "$new"' EXIT
 cp -a "$new/." "$work/"
-# A machine as each program gets it (machine.sh), in one file: the Windows
-# folder, which Wine only reads and a test only adds to, as links to the
-# cache's, but for its .ini files; all else copied. The files linked to are
-# read-only, which stops a write through a link but for root (machine.sh
-# tells of one that root made).
-windows=prefix/drive_c/windows
-find "$work/$windows" -type f ! -name '*.ini' -exec chmod a-w {} +
-(cd "$work" && tar -cf - --exclude="./$windows" ./prefix ./home) | tar -C "$skeleton" -xf -
-cp -as "$work/$windows" "$skeleton/$windows"
-cp -a --remove-destination "$work/$windows"/*.ini "$skeleton/$windows/"
-tar -C "$skeleton" --transform "s|^$work/|$cache/|" -cf "$work/machine.tar" .
+machine_tar "$work" "$cache" "$state/skeleton"
 contents "$work" >"$work/sums"
 publish "$work" "$cache" whole || { echo "the cached Wine machine in $cache is not whole" >&2; exit 1; }
 echo "Made the Wine machine that runs copy: $cache ($(du -sh "$cache" | cut -f 1))" >&2
