@@ -96,14 +96,19 @@ prefix_processes() {
 # as whole stays, whoever put it there; one that it does not is moved aside,
 # never removed, as a run may still read it, and goes with the half-made
 # ones an hour later (tidy_caches). Fails when FOLDER is not whole after.
+# Runs that publish at once take turns: one that checked a folder while
+# another replaced it would take a whole one for damaged, or find none.
 publish() {
     local work=$1 folder=$2 check=$3 aside
-    if [ -e "$folder" ] && ! "$check" "$folder"; then
-        aside=$(mktemp -u "${folder%/*}/.${folder##*/}.aside.XXXXXX")
-        mv -T "$folder" "$aside" 2>/dev/null && touch "$aside"
-    fi
-    mv -T "$work" "$folder" 2>/dev/null || rm -rf "$work"
-    "$check" "$folder"
+    (
+        flock -w 300 9 || { echo "${folder%/*}/.publish is still held after 300 s" >&2; exit 1; }
+        if [ -e "$folder" ] && ! "$check" "$folder"; then
+            aside=$(mktemp -u "${folder%/*}/.${folder##*/}.aside.XXXXXX")
+            mv -T "$folder" "$aside" && touch "$aside"
+        fi
+        mv -T "$work" "$folder" 2>/dev/null || rm -rf "$work"
+        "$check" "$folder"
+    ) 9>>"${folder%/*}/.publish"
 }
 
 # Removes the caches named NAME-KEY that no run has used for a week (a run

@@ -29,6 +29,31 @@ made; : >"$folder/prefix/drive_c/new.dll"; check damaged "a file added"
 made; rm "$folder/prefix/system.reg"; check damaged "a file gone"
 made; ln -sfn /tmp "$folder/prefix/c:"; check damaged "a link that points elsewhere"
 made; rm "$folder/sums"; check damaged "no sums"
-rm -rf "$folder"
+
+# Runs that make the same cache at once each publish theirs: every one ends
+# with a whole cache, and a damaged one that a run may still read is moved
+# aside, not removed.
+made
+echo more >>"$folder/prefix/drive_c/kernel32.dll"
+reader=$(find "$folder" -name kernel32.dll -exec readlink -f {} \;)
+exec 3<"$reader"
+cache=$(realpath -m "$folder.published")
+rm -rf "$cache" "${cache%/*}/.${cache##*/}".*
+mv "$folder" "$cache"
+for maker in 1 2 3 4 5 6; do
+    (
+        made_in=$(realpath -m "$folder-$maker")
+        folder=$made_in made
+        publish "$made_in" "$cache" whole || echo "FAILED: maker $maker did not end with a whole cache"
+    ) &
+done
+wait
+whole "$cache" || { echo "FAILED: the cache is not whole after six makers"; failed=yes; }
+[ "$(cat "${cache%/*}/.${cache##*/}".aside.*/prefix/drive_c/kernel32.dll)" = "$(printf 'library\nmore')" ] ||
+    { echo "FAILED: the damaged cache was not kept aside for its reader"; failed=yes; }
+left=$(find "${cache%/*}" -maxdepth 1 -name "${folder##*/}-*")
+[ -z "$left" ] || { echo "FAILED: half-made caches left: $left"; failed=yes; }
+exec 3<&-
+rm -rf "$folder" "$cache" "${cache%/*}/.${cache##*/}".* "${cache%/*}/.publish"
 [ -z "$failed" ] || exit 1
-echo "A cached machine is whole as made, and damaged once a file or link changes"
+echo "A cached machine is whole as made, and damaged once a file or link changes; makers at once share one"
