@@ -101,7 +101,7 @@ prefix_processes() {
 publish() {
     local work=$1 folder=$2 check=$3 aside
     (
-        flock -w 300 9 || { echo "${folder%/*}/.publish is still held after 300 s" >&2; exit 1; }
+        flock -w 60 9 || { echo "${folder%/*}/.publish is still held after 60 s" >&2; exit 1; }
         if [ -e "$folder" ] && ! "$check" "$folder"; then
             aside=$(mktemp -u "${folder%/*}/.${folder##*/}.aside.XXXXXX")
             mv -T "$folder" "$aside" && touch "$aside"
