@@ -64,6 +64,16 @@ end_processes() {
     return 1
 }
 
+# Marks the calling script, and all it starts, as a run's of STATE: it
+# execs ARGUMENTS (the script again, "$0" "$@") with QUARVINE_WINE_RUN
+# set, so that its own environment holds the mark, as the others' do.
+# Whatever outlives a stopped run carries it: a command that timeout put
+# in a process group of its own, which a Ctrl-C at the terminal does not
+# reach, and all that command started. stop.sh ends them by it.
+mark_run() {
+    [ "${QUARVINE_WINE_RUN:-}" = "$1" ] || QUARVINE_WINE_RUN=$1 exec "${@:2}"
+}
+
 # The pids of the processes whose environment holds VARIABLE=VALUE and, if
 # given, whose command line holds TEXT (in any case), but the caller, its
 # subshells and their ancestors, which may carry it too. One grep reads

@@ -24,6 +24,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 mkdir -p "$1"
 state=$(realpath "$1")
+mark_run "$state" "$0" "$@"
 log=$state/wine.log
 started=$SECONDS
 

@@ -2,13 +2,13 @@
 # Ends the Wine machines of a test run: its guest, or here every Wine
 # process of their prefixes, servers included, also what a run stopped
 # half-way or a timed-out test left. Says what it ended; exits 1 when
-# something of it still runs. Ends within 60 s.
+# something of it still runs. Ends within 75 s.
 # Usage: stop.sh STATE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
-state=$1
-[ -d "$state" ] || exit 0
+[ -d "$1" ] || exit 0
+state=$(realpath "$1")
 guest=$state/guest
 
 id=$(recorded_guest "$state")
@@ -29,6 +29,20 @@ if [ "${#guests[@]}" -gt 0 ]; then
     left=$(end_processes 10 "${guests[@]}")
     echo "Ended the guest of $state (qemu pid ${guests[*]%% *}), which did not power off"
     [ -z "$left" ] || { echo "A guest of $state still runs: pid $left" >&2; exit 1; }
+fi
+
+# Whatever else of a stopped run outlived it carries its mark (mark_run):
+# a script that timeout held out of the Ctrl-C's reach, and all it started,
+# a guest it booted after the guest's end above among them.
+marked=()
+for pid in $(processes_with "QUARVINE_WINE_RUN=$state"); do
+    id=$(identity "$pid")
+    [ -z "$id" ] || marked+=("$id")
+done
+if [ "${#marked[@]}" -gt 0 ]; then
+    left=$(end_processes 2 "${marked[@]}")
+    echo "Ended what a stopped run of $state left running: pids ${marked[*]%% *}"
+    [ -z "$left" ] || { echo "Processes of a run of $state still running: pids $left" >&2; exit 1; }
 fi
 
 # Here, the Wine machine being made for the cache and those of the programs,

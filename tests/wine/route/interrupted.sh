@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A wine_start stopped mid-way, as a killed test run stops it: on the guest
 # route once its guest runs, booting or ready; here while wineboot makes the
-# Wine machine for an empty cache. What it left outlives it, and the next
-# wine_start ends it first, whatever route it then takes (here none: off).
+# Wine machine for an empty cache. What it left outlives it, with a script
+# of a test program held out of the stop's reach, and the next wine_start
+# ends them first, whatever route it then takes (here none: off).
 # On a state and a cache of its own; the guest's kernel is taken from the
 # user's caches, read only, where they hold one.
 # Usage: interrupted.sh FOLDER
@@ -13,7 +14,6 @@ folder=$1
 state=$folder/wine
 # A run of this test that was stopped itself may have left its wine_start
 # running, and what that started.
-read -r start 2>/dev/null <"$folder/start" && still_runs "$start" && kill -KILL -- -"${start%% *}"
 "$here/host/stop.sh" "$state" >/dev/null || { echo "FAILED: what an earlier run of this test left still runs"; exit 1; }
 rm -rf "$folder"
 mkdir -p "$folder/cache/quarvine"
@@ -37,7 +37,6 @@ mid_way() {
 # under a killed CTest.
 setsid bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" >"$folder/start.log" 2>&1 &
 start=$!
-identity "$start" >"$folder/start"
 for _ in $(seq 600); do
     left=$(mid_way)
     [ -z "$left" ] && kill -0 "$start" 2>/dev/null || break
@@ -51,6 +50,11 @@ if [ -z "$left" ]; then
     echo "FAILED: wine_start was not seen mid-way within 120 s"
     exit 1
 fi
+# And what stands for a test program's script that timeout held out of the
+# reach of the Ctrl-C, as run.sh's is on this machine: only the run's mark
+# tells it.
+QUARVINE_WINE_RUN=$(realpath "$state") setsid timeout 300 sleep 300 &
+left+=" $!"
 route=$(cat "$state/route")
 outlived=()
 for pid in $left; do
