@@ -24,6 +24,14 @@
 #                job-ID.out and job-ID.status, and broken (why every job
 #                after it fails at once)
 
+#
+# Once a run has taken its state, all it starts here carries the run's mark
+# QUARVINE_WINE_RUN=STATE in its environment (start.sh, run.sh), and so
+# does whatever outlives a stopped run: a command that timeout put in a
+# process group of its own, which a Ctrl-C at the terminal does not reach,
+# and all it started. The next run's stop.sh ends them by it. A run that
+# has not taken the state, one waiting to be refused, has no mark.
+
 # The user's caches: the guest's kernel, the Wine machine, kvm-left.
 caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine
 
@@ -62,16 +70,6 @@ end_processes() {
     done
     echo "${left% }"
     return 1
-}
-
-# Marks the calling script, and all it starts, as a run's of STATE: it
-# execs ARGUMENTS (the script again, "$0" "$@") with QUARVINE_WINE_RUN
-# set, so that its own environment holds the mark, as the others' do.
-# Whatever outlives a stopped run carries it: a command that timeout put
-# in a process group of its own, which a Ctrl-C at the terminal does not
-# reach, and all that command started. stop.sh ends them by it.
-mark_run() {
-    [ "${QUARVINE_WINE_RUN:-}" = "$1" ] || QUARVINE_WINE_RUN=$1 exec "${@:2}"
 }
 
 # The pids of the processes whose environment holds VARIABLE=VALUE and, if

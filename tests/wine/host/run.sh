@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 machine_sh=$(cd "$here/../wine-side" && pwd)/machine.sh
 state=$(realpath -m "$1")
-mark_run "$state" "$0" "$@"
+export QUARVINE_WINE_RUN=$state
 name=$2
 shift 2
 route=$(cat "$state/route" 2>/dev/null)

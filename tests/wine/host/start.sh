@@ -24,7 +24,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 mkdir -p "$1"
 state=$(realpath "$1")
-mark_run "$state" "$0" "$@"
 log=$state/wine.log
 started=$SECONDS
 
@@ -49,6 +48,7 @@ find "$state" -mindepth 1 -maxdepth 1 ! -name lock ! -name claim -exec rm -rf {}
 identity "$PPID" >"$state/owner"
 echo "$ended" >"$state/ended"
 : >"$log"
+export QUARVINE_WINE_RUN=$state
 exec 8>&-
 
 unavailable() {

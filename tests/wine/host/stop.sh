@@ -31,7 +31,7 @@ if [ "${#guests[@]}" -gt 0 ]; then
     [ -z "$left" ] || { echo "A guest of $state still runs: pid $left" >&2; exit 1; }
 fi
 
-# Whatever else of a stopped run outlived it carries its mark (mark_run):
+# Whatever else of a stopped run outlived it carries its mark (lib.sh):
 # a script that timeout held out of the Ctrl-C's reach, and all it started,
 # a guest it booted after the guest's end above among them.
 marked=()
