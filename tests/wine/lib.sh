@@ -23,7 +23,6 @@
 #                the fifos control.in and control.out, a job's job-ID,
 #                job-ID.out and job-ID.status, and broken (why every job
 #                after it fails at once)
-
 #
 # Once a run has taken its state, all it starts here carries the run's mark
 # QUARVINE_WINE_RUN=STATE in its environment (start.sh, run.sh), and so

@@ -35,8 +35,8 @@ mid_way() {
 # In a session of its own, under a shell that stands for its CTest, so that
 # they and all they started but the guest or Wine's server end together, as
 # under a killed CTest.
-# The shell has the run's mark, as should this test be stopped, it is what
-# the next run of the test ends.
+# The shell carries the run's mark, so that, should this test itself be
+# stopped, the next run of it ends the shell and all it started.
 QUARVINE_WINE_RUN=$(realpath -m "$state") setsid bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" \
     >"$folder/start.log" 2>&1 &
 start=$!

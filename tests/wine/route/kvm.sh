@@ -54,7 +54,8 @@ chmod +x "$folder/bin/qemu-system-x86_64"
 started=$SECONDS
 # Marked as a run's, as timeout holds boot.sh out of the reach of a Ctrl-C
 # that stops this test: the next run's stop.sh ends it.
-output=$(QUARVINE_WINE_RUN=$(realpath -m "$state") QUARVINE_KVM=on timeout 240 "$here/host/boot.sh" "$state" "$folder/kernel" 2>&1)
+output=$(QUARVINE_WINE_RUN=$(realpath -m "$state") QUARVINE_KVM=on \
+    timeout 240 "$here/host/boot.sh" "$state" "$folder/kernel" 2>&1)
 status=$?
 took=$((SECONDS - started))
 emulation=$(cat "$state/guest/emulation" 2>/dev/null)
