@@ -8,12 +8,14 @@ int g_stringSize = 0;
 StackEntry** g_stackTop = nullptr;
 LPWSTR g_variables = nullptr;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     g_moduleHandle = instance;
     // A host that loads and unloads the module again and again gets its
     // memory back each time: nothing outside holds the module's objects.
-    if (reason == DLL_PROCESS_DETACH) {
+    // At process exit (reserved set) the other threads are gone, perhaps
+    // holding the heap's lock: nothing is freed, nothing called.
+    if (reason == DLL_PROCESS_DETACH && !reserved) {
         g_userDataPath.Clear();
         ReleaseUserDataStore();
         ReleaseStatisticsUploader();

@@ -1,11 +1,11 @@
 #include "plugin/stack.h"
 
+#include "common/int_to_text.h"
 #include "plugin/host.h"
 
 namespace {
 
 const int kIntTextSize = 128;
-const int kFormatBufferSize = 1024;
 
 bool HasEntry()
 {
@@ -77,8 +77,8 @@ int PopStringN(LPWSTR destination, int bound)
 
 extern "C" void __cdecl PushInt(int value)
 {
-    WCHAR buffer[kFormatBufferSize];
-    wsprintfW(buffer, TEXT("%d"), value);
+    WCHAR buffer[kNumberTextSize];
+    IntToText(value, buffer);
     PushString(buffer);
 }
 

@@ -8,7 +8,6 @@ namespace {
 
 // The record's keys in the order the file holds them.
 const LPCWSTR kRecordKeys[] = {TEXT("Day"), TEXT("Month"), TEXT("Year"), TEXT("UseTime"), TEXT("ViewPicNums")};
-const int kDateKeys = 3;
 const int kRecordSize = 5;
 
 UserDataStore* g_userDataStore = nullptr;
@@ -58,10 +57,11 @@ void UserDataStore::SetUser(int id)
     section.Assign(idText);
 }
 
+// A read that fails once reads as 0: another user only when a second read agrees.
 bool UserDataStore::RefreshUserId()
 {
     int fileUserId = ReadFileUserId();
-    if (fileUserId == userId)
+    if (fileUserId == userId || ReadFileUserId() != fileUserId)
         return false;
     SetUser(fileUserId);
     return true;
@@ -72,20 +72,24 @@ bool UserDataStore::CheckNewDay()
 {
     SYSTEMTIME today;
     GetLocalTime(&today);
-    bool userChanged = RefreshUserId();
-    if ((day == 0 && month == 0 && year == 0) || userChanged) {
-        day = ReadInt(kRecordKeys[0]);
-        month = ReadInt(kRecordKeys[1]);
-        year = ReadInt(kRecordKeys[2]);
-    }
-    if (userChanged)
+    // Construction calls this once, before the date was ever read.
+    if (RefreshUserId())
         ReadCounters();
+    day = ReadInt(kRecordKeys[0]);
+    month = ReadInt(kRecordKeys[1]);
+    year = ReadInt(kRecordKeys[2]);
     // The file keeps the C runtime's calendar fields, which the picture
     // application reads: month 0 to 11, years since 1900.
     const int rolled[kRecordSize] = {today.wDay, today.wMonth - 1, today.wYear - 1900, 0, 0};
     if (day == rolled[0] && month == rolled[1] && year == rolled[2])
         return false;
-    const int stored[kRecordSize] = {day, month, year, ReadInt(kRecordKeys[3]), ReadInt(kRecordKeys[4])};
+    // A read that fails once (the file held for a moment) reads as 0 and
+    // would take today's record for an old one: a second reading must agree.
+    int stored[kRecordSize];
+    for (int key = 0; key < kRecordSize; ++key)
+        stored[key] = ReadInt(kRecordKeys[key]);
+    if (stored[0] != day || stored[1] != month || stored[2] != year)
+        return false;
     WriteRecord(stored, rolled);
     day = rolled[0];
     month = rolled[1];
@@ -93,21 +97,31 @@ bool UserDataStore::CheckNewDay()
     return true;
 }
 
-// Writes the date keys that differ, then both counters. A write that fails
-// (the file held by another program, a full disk) puts back the keys already
-// written: a record with today's date and the old day's counters would never
-// be rolled over again, while the old day whole is rolled over next time.
+// The date says whether the record is today's, so it is written after the
+// counters that hold a count: a process ended or a write failed at any
+// point leaves a date that is not today, which the next run rolls over.
+// A counter that reads 0 already holds today's value, or is missing:
+// written last, it keeps a new section in the file's order.
 void UserDataStore::WriteRecord(const int (&stored)[5], const int (&rolled)[5]) const
 {
-    int key = 0;
-    for (; key < kRecordSize; ++key)
-        if ((key >= kDateKeys || stored[key] != rolled[key]) && !WriteNumber(kRecordKeys[key], rolled[key]))
+    static const BYTE kOrder[] = {3, 4, 0, 1, 2, 3, 4};
+    const int kDateWritten = 5;
+    int step = 0;
+    for (; step < kRecordSize + 2; ++step) {
+        const int key = kOrder[step];
+        if ((step < kDateWritten) == (stored[key] != rolled[key]) && !WriteNumber(kRecordKeys[key], rolled[key], false))
             break;
-    if (key == kRecordSize)
+    }
+    if (step >= kDateWritten)
         return;
-    while (key-- > 0)
-        if (key >= kDateKeys || stored[key] != rolled[key])
-            WriteNumber(kRecordKeys[key], stored[key]);
+    // A best effort to keep the old day whole, in reverse: it stops at the
+    // first write that fails, before any count comes back beside today's
+    // date. A key that read 0 may have been missing: it is removed, not made.
+    while (step-- > 0) {
+        const int key = kOrder[step];
+        if (stored[key] != rolled[key] && !WriteNumber(kRecordKeys[key], stored[key], true))
+            return;
+    }
 }
 
 int UserDataStore::ReadInt(LPCWSTR key) const
@@ -115,11 +129,12 @@ int UserDataStore::ReadInt(LPCWSTR key) const
     return static_cast<int>(GetPrivateProfileIntW(section.Get(), key, 0, g_userDataPath.Get()));
 }
 
-bool UserDataStore::WriteNumber(LPCWSTR key, int value) const
+bool UserDataStore::WriteNumber(LPCWSTR key, int value, bool removeZero) const
 {
     WCHAR text[kNumberTextSize];
     IntToText(value, text);
-    return WritePrivateProfileStringW(section.Get(), key, text, g_userDataPath.Get());
+    return WritePrivateProfileStringW(section.Get(), key, removeZero && !value ? nullptr : text,
+                                      g_userDataPath.Get());
 }
 
 void UserDataStore::ReadCounters()

@@ -22,7 +22,8 @@ private:
     bool CheckNewDay();
     void WriteRecord(const int (&stored)[5], const int (&rolled)[5]) const;
     int ReadInt(LPCWSTR key) const;
-    bool WriteNumber(LPCWSTR key, int value) const;
+    // A 0 with removeZero removes the key.
+    bool WriteNumber(LPCWSTR key, int value, bool removeZero) const;
     void ReadCounters();
 
     int useTime;

@@ -93,14 +93,28 @@ void FailCalls(const char* function, DWORD error, int first, int count)
     g_plan.to = before + first + count - 1;
 }
 
-DWORD CallFails(const char* function)
+namespace {
+
+DWORD AskPlan(const char* function)
 {
     static const auto plan = reinterpret_cast<decltype(&QuarvineStandInFault)>(
         dlsym(RTLD_DEFAULT, "QuarvineStandInFault"));
-    const DWORD error = (plan ? plan : QuarvineStandInFault)(function, &kAnchor);
+    return (plan ? plan : QuarvineStandInFault)(function, &kAnchor);
+}
+
+}  // namespace
+
+DWORD CallFails(const char* function)
+{
+    const DWORD error = AskPlan(function);
     if (error)
         SetLastError(error);
     return error;
+}
+
+void CountCall(const char* function)
+{
+    AskPlan(function);
 }
 
 extern "C" {

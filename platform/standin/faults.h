@@ -7,3 +7,5 @@
 // The error this call of function fails with, already the last error; 0
 // when it goes through.
 DWORD CallFails(const char* function);
+// Counts a call of a function that cannot fail, where a test asks how often it came.
+void CountCall(const char* function);

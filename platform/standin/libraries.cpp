@@ -163,7 +163,8 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
 // Only the executable (no module handle) is asked for. The path comes back
 // in Windows form; one that does not fit is cut and the size returned, as
 // Windows does. Made to fail with ERROR_INSUFFICIENT_BUFFER, it answers as
-// for an executable in a folder too deep for the buffer, beside its own.
+// Windows XP does for an executable in a folder too deep for the buffer,
+// beside its own: the buffer filled whole and left unterminated.
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size)
 {
     const DWORD error = CallFails("GetModuleFileNameW");
@@ -179,6 +180,8 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size)
         windowsPath.erase(windowsPath.rfind('\\'));
         windowsPath.erase(windowsPath.rfind('\\') + 1);
         windowsPath.append(size, u'x');
+        windowsPath.copy(path, size);
+        return size;
     }
     DWORD copied = windowsPath.size() < size ? static_cast<DWORD>(windowsPath.size()) : size - 1;
     windowsPath.copy(path, copied);

@@ -121,6 +121,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes)
 // Null once freed, as on Windows.
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory)
 {
+    CountCall("GlobalFree");
     long slot = HandleSlot(memory);
     if (slot >= 0) {
         if (!g_handleBlocks[slot])

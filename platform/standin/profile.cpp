@@ -1,6 +1,6 @@
 // Profile (ini) file reads and writes on files that the picture application
-// on Windows shares. Deleting (a null key or value) is not offered: the
-// module never deletes.
+// on Windows shares. A null value removes the key; removing a whole section
+// (a null key) is not offered: the module never does.
 #include "platform/standin/faults.h"
 #include "platform/standin/host_paths.h"
 #include "platform/standin/profile_file.h"
@@ -80,11 +80,14 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR val
     if (CallFails("WritePrivateProfileStringW"))
         return FALSE;
     std::string path;
-    if (!section || !key || !value || !ProfilePath(file, path))
+    if (!section || !key || !ProfilePath(file, path))
         return FALSE;
     return EditProfileFile(path, [&](std::string& bytes) {
         ProfileText text(std::move(bytes));
-        text.Write(section, key, value);
+        if (value)
+            text.Write(section, key, value);
+        else
+            text.Remove(section, key);
         bytes = text.Bytes();
     });
 }

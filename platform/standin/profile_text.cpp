@@ -54,6 +54,19 @@ bool ProfileText::Read(LPCWSTR section, LPCWSTR key, std::u16string& value) cons
     return true;
 }
 
+void ProfileText::Remove(LPCWSTR section, LPCWSTR key)
+{
+    const size_t found = FindSection(Trimmed(Units(section)));
+    if (found == kNone)
+        return;
+    std::vector<Entry>& entries = m_sections[found].entries;
+    const size_t entry = FindEntry(m_sections[found], Trimmed(Units(key)));
+    if (entry == kNone)
+        return;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(entry));
+    Serialize();
+}
+
 void ProfileText::Write(LPCWSTR section, LPCWSTR key, LPCWSTR value)
 {
     const std::u16string sectionName = Trimmed(Units(section));

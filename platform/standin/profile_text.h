@@ -26,6 +26,8 @@ public:
     // Sets the value, without the blanks before it: a missing key goes at
     // the end of its section, a missing section at the end of the file.
     void Write(LPCWSTR section, LPCWSTR key, LPCWSTR value);
+    // Removes the key; its section stays, if empty.
+    void Remove(LPCWSTR section, LPCWSTR key);
 
     const std::string& Bytes() const { return m_bytes; }
 

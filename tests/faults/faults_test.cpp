@@ -1,11 +1,14 @@
-// Every call the module makes that can fail on Windows, failed in turn over
-// an installer's whole run (tests/faults/plan.cpp names each and how), on
-// the real DLL under Wine and on the stand-in: no crash, no hang, true
-// lines, no lost byte, the daily record whole or untouched, no library
-// from anywhere but the installer's folder or the one the script names.
-// One process of fault-sweep runs the cases, loading the module afresh
-// for each; a case that ends that process is named, and the rest go on in
-// a new one. The long runs show the process's memory and handles flat.
+// Every call the module makes that can fail on Windows, failed over an
+// installer's whole run (tests/faults/plan.cpp names each and how), on the
+// real DLL under Wine and on the stand-in, in three modes: each call once,
+// each call from then on, and the process ended at each write of the data
+// file; from four starting files. No crash, no hang, true lines, no lost
+// byte, the daily record whole, no library from anywhere but the
+// installer's folder or the one the script names, and nothing freed as the
+// process ends. One process of fault-sweep runs the cases, loading the
+// module afresh for each; a case that ends that process is named, and the
+// rest go on in a new one. The long runs show the process's memory and
+// handles flat.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,18 +25,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 2015-03-07 10:00 local: the day after the one the fixture's record holds.
+// 2015-03-07 10:00 local: the day after the one the fixture's record holds;
+// the data file keeps it as day 7, month 2 (0 to 11), year 115 (since 1900).
 const long long kToday = 1425722400;
+const char kTodayInFile[] = "7/2/115";
 
-// The picture application's file as Windows writes it back: without the
-// blank lines that any write drops.
-std::string WrittenFixture()
+std::u16string FixtureText()
 {
-    std::string bytes = ReadBytes(USERDATA_FIXTURE);
-    const std::string blank("\r\0\n\0\r\0\n\0", 8);
-    for (size_t at; (at = bytes.find(blank)) != std::string::npos;)
-        bytes.erase(at, 4);
-    return bytes;
+    const std::string bytes = ReadBytes(USERDATA_FIXTURE);
+    std::u16string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return text;
+}
+
+// The picture application's file on the day after its record, on its
+// record's own day, and without the user's section (the last); and no file.
+std::map<std::string, std::string> StartingFiles()
+{
+    const std::u16string fixture = FixtureText();
+    const std::u16string record = u"[1024]\r\nDay=6\r\n";
+    std::u16string sameDay = fixture;
+    sameDay.replace(sameDay.find(record), record.size(), u"[1024]\r\nDay=7\r\n");
+    return {{"old-day", Utf16Le(fixture)},
+            {"same-day", Utf16Le(sameDay)},
+            {"no-file", ""},
+            {"no-section", Utf16Le(fixture.substr(0, fixture.find(u"[1024]")))}};
 }
 
 class FaultSweep : public ::testing::Test {
@@ -42,7 +60,7 @@ protected:
     {
         const Target& target = ThisTarget();
         target.SetLocalTime(m_environment, kToday);
-        for (const char* folder : {"installer", "app", "work", "roaming/Vestrel/userdata"})
+        for (const char* folder : {"installer", "app", "work", "roaming/Vestrel/userdata", "script", "starts"})
             fs::create_directories(Root() / folder);
         m_sweep = Root() / "installer" / target.FaultSweep().filename();
         fs::copy_file(target.FaultSweep(), m_sweep);
@@ -50,6 +68,11 @@ protected:
         // it must not: the current folder and the folder above the installer's.
         for (const char* folder : {"installer", "app", "work", "."})
             fs::copy_file(target.UploadLibrary(), Root() / folder / "MBStatisticsUpload.dll");
+        // The example installer's own script, as the package ships it.
+        fs::copy_file(EXAMPLE_SCRIPT, Root() / "script" / "Example.nsi");
+        fs::copy_file(INCLUDE_FILE, Root() / "script" / "Quarvine.nsh");
+        for (const auto& [name, bytes] : StartingFiles())
+            WriteBytes(Root() / "starts" / (name + ".ini"), bytes);
     }
 
     const fs::path& Root() const { return m_root.Path(); }
@@ -74,43 +97,47 @@ protected:
         return status;
     }
 
-    // Every case from the first on, failing the functions named (all when
-    // none are); a case that ends the process is named with what it left,
-    // and the sweep goes on after it.
-    void SweepAll(const std::vector<std::string>& functions = {})
+    // Every case of the mode from the first on; a case that ends the
+    // process is named with what it left, and the sweep goes on after it.
+    void SweepAll(const char* mode)
     {
         int firstCase = 0;
         for (int processes = 0; processes < 50; ++processes) {
-            std::map<std::string, int> calls;
             std::vector<std::string> lines;
-            std::vector<std::string> arguments = {"sweep", std::to_string(firstCase)};
-            arguments.insert(arguments.end(), functions.begin(), functions.end());
-            const int status = RunSweep(arguments, lines);
+            const int status = RunSweep({"sweep", kTodayInFile, mode, std::to_string(firstCase)}, lines);
             std::string lastCase;
+            bool swept = false;
+            bool endWatched = false;
             for (const std::string& line : lines) {
                 std::istringstream words(line);
                 std::string word;
                 words >> word;
                 if (word == "calls") {
+                    std::string start;
                     std::string function;
                     int count = 0;
-                    words >> function >> count;
-                    calls[function] += count;
+                    words >> start >> function >> count;
+                    m_calls[function] += count;
                 } else if (word == "case") {
                     lastCase = line.substr(5);
-                    ++m_cases[lastCase.substr(lastCase.find(' ') + 1, lastCase.rfind(' ') - lastCase.find(' ') - 1)];
-                } else if (word == "fault" || word == "hung" || word == "crashed") {
+                    std::istringstream fields(lastCase);
+                    std::string index, caseMode, start, function, failure;
+                    fields >> index >> caseMode >> start >> function >> failure;
+                    ++m_cases[start + " " + function + " " + failure];
+                } else if (word == "fault" || word == "hung" || word == "crashed" || word == "freed") {
                     ADD_FAILURE() << line;
                 } else if (word == "swept") {
                     std::cout << "  " << line << "\n";
-                    EXPECT_EQ(status, 0);
                     EXPECT_GT(std::stoi(line.substr(6)), 0) << "no case ran";
-                    for (int i = 0; i < kFaultPlanSize; ++i)
-                        EXPECT_EQ(calls.count(kFaultPlan[i].function), 1u) << kFaultPlan[i].function;
-                    for (const std::string& function : functions)
-                        EXPECT_GT(calls[function], 0) << function << " was never called";
-                    return;
+                    swept = true;
+                } else if (line == "the end watched") {
+                    endWatched = true;
                 }
+            }
+            if (swept) {
+                EXPECT_EQ(status, 0);
+                EXPECT_TRUE(endWatched) << "the process's end was not watched";
+                return;
             }
             if (lastCase.empty()) {
                 ADD_FAILURE() << "fault-sweep ended with status " << status << " before its first case:\n"
@@ -125,10 +152,15 @@ protected:
         ADD_FAILURE() << "the sweep did not end";
     }
 
-    // The table of cases run: each function with its failures, and how
-    // many calls of it each failed in turn.
-    void PrintCases() const
+    // Each function of the plan must be called from some starting file, or
+    // the sweep cannot fail it; and the table of cases run.
+    void CheckAndPrintCases() const
     {
+        for (int i = 0; i < kFaultPlanSize; ++i) {
+            const auto called = m_calls.find(kFaultPlan[i].function);
+            EXPECT_TRUE(called != m_calls.end() && called->second > 0)
+                << kFaultPlan[i].function << " is never called: no case fails it";
+        }
         for (const auto& [planned, cases] : m_cases)
             std::cout << "  " << planned << ": " << cases << " cases\n";
     }
@@ -136,23 +168,28 @@ protected:
     TempDir m_root;
     Environment m_environment;
     fs::path m_sweep;
+    std::map<std::string, int> m_calls;
     std::map<std::string, int> m_cases;
 };
 
-TEST_F(FaultSweep, EachCallFailsInTurnOnAMachineWithThePictureApplicationsFile)
+TEST_F(FaultSweep, EachCallFailsOnce)
 {
-    WriteBytes(Root() / "fixture.ini", WrittenFixture());
-    SweepAll();
-    PrintCases();
+    SweepAll("once");
+    CheckAndPrintCases();
 }
 
-// The data folder and file made anew: the calls that find or make them
-// fail too. The upload library answers other than success here.
-TEST_F(FaultSweep, EachCallFailsInTurnOnAFreshMachine)
+TEST_F(FaultSweep, EachCallFailsFromThenOn)
+{
+    SweepAll("lasting");
+    CheckAndPrintCases();
+}
+
+// The upload library answers other than success here.
+TEST_F(FaultSweep, TheProcessEndsAtEachWriteAndTheNextSessionRollsTheRecordOver)
 {
     m_environment["QUARVINE_UPLOAD_RESULT"] = "2";
-    SweepAll({"GetFileAttributesW", "CreateDirectoryW", "WritePrivateProfileStringW"});
-    PrintCases();
+    SweepAll("ended");
+    EXPECT_GT(m_cases.size(), 0u);
 }
 
 }  // namespace
@@ -167,7 +204,6 @@ class LongRun : public FaultSweep, public ::testing::WithParamInterface<const ch
 
 TEST_P(LongRun, HoldsMemoryAndHandlesFlat)
 {
-    WriteBytes(Root() / "fixture.ini", WrittenFixture());
     std::vector<std::string> lines;
     const auto started = std::chrono::steady_clock::now();
     const int status = RunSweep({"long", "10000", "20", GetParam()}, lines);

@@ -53,6 +53,12 @@ const std::vector<Answer> kProfileAnswers = {
      "TRUE, file utf-16le '[s]<CR><LF>key=1<CR><LF>[t]<CR><LF>key=3<CR><LF>'", nullptr},
     {"WritePrivateProfileStringW: a new key in a file without a final line break",
      "TRUE, file '[s]<CR><LF>key=1<CR><LF>other=2<CR><LF>'", nullptr},
+    // "If this parameter is NULL, the key pointed to by the lpKeyName
+    // parameter is deleted."
+    {"WritePrivateProfileStringW: no value: the key removed", "TRUE, file '[s]<CR><LF>other=2<CR><LF>'", nullptr},
+    {"WritePrivateProfileStringW: no value: the last key of its section removed",
+     "TRUE, file '[s]<CR><LF>[t]<CR><LF>key=2<CR><LF>'", nullptr},
+    {"WritePrivateProfileStringW: no value: a missing key", "TRUE, file '[s]<CR><LF>other=2<CR><LF>'", nullptr},
 };
 
 // PARITY_WORD=word. The result counts the terminator ("If the function

@@ -402,7 +402,6 @@ TEST_F(Profile, AWriteThatCannotBeDoneLeavesEverythingAsItWas)
     Put("[0]\r\nDay=1\r\n");
     EXPECT_FALSE(Write(nullptr, u"Day", u"2"));
     EXPECT_FALSE(Write(u"0", nullptr, u"2"));
-    EXPECT_FALSE(Write(u"0", u"Day", nullptr));
     EXPECT_FALSE(WritePrivateProfileStringW(u"0", u"Day", u"2", u""));
     EXPECT_EQ(Bytes(), "[0]\r\nDay=1\r\n");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"userdata.ini"});

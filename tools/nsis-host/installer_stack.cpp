@@ -34,3 +34,11 @@ bool InstallerStack::Pop(std::u16string& text)
     GlobalFree(top);
     return true;
 }
+
+size_t InstallerStack::Depth() const
+{
+    size_t depth = 0;
+    for (const HostEntry* entry = m_head; entry; entry = entry->next)
+        ++depth;
+    return depth;
+}

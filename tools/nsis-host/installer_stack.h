@@ -18,6 +18,7 @@ public:
     // False when the stack is empty.
     bool Pop(std::u16string& text);
 
+    size_t Depth() const;
     int StringSize() const { return m_stringSize; }
     HostEntry** Head() { return &m_head; }
 

@@ -1,25 +1,31 @@
-// fault-sweep: runs the example installer's whole sequence of commands on
-// the module once without a failure, then once for each call the fault
-// plan names, each k-th call of it failing in turn with each of its
-// failures, checking what each case must keep. Or, as "long", runs the
-// sequence again and again and tells what the process holds.
+// fault-sweep: runs the example installer's script on the module, its
+// install and its uninstall section each in a load of its own, once
+// without a failure from each starting file, then once for each case of
+// each mode: a call of the fault plan failing once, or from then on, or
+// the process ending at a write of the data file. Or, as "long", runs the
+// sections again and again and tells what the process holds.
 //
-//   fault-sweep sweep MODULE ROOT APP APPDATA FIRST-CASE [FUNCTION...]
+//   fault-sweep sweep MODULE ROOT APP APPDATA TODAY MODE FIRST-CASE [FUNCTION...]
 //   fault-sweep long MODULE ROOT APP APPDATA SESSIONS SECONDS one|fresh
 //
-// ROOT holds fixture.ini, the data file's bytes before each case (none: no
-// data folder before each case), and the machine's folders: installer/
-// (this program, beside the upload library), app/ (the upload library the
-// install points the module at; APP is its Windows path), roaming/ (APPDATA
-// in Windows form) and the current folder work/. The functions named, or
-// every one of the plan, are failed. Each line on
-// standard output is one fact: "calls F N", "case I F ERROR K", "fault I:
-// WHAT", "hung"/"crashed" and the case, "swept N" at the end.
+// MODE is once, lasting or ended; TODAY the data file's date of today,
+// DAY/MONTH/YEAR. ROOT holds script/ (the example and its include file),
+// starts/ (the data file's bytes before the install section, one file for
+// each starting file below; empty: no data folder), and the machine's
+// folders: installer/ (this program, beside the upload library), app/ (the
+// upload library the install points the module at; APP is its Windows
+// path), roaming/ (APPDATA in Windows form) and the current folder work/.
+// The functions named, or every one of the plan, are failed. Each line on
+// standard output is one fact: "calls START F N", "case I MODE START F
+// ERROR K", "fault I: WHAT", "hung"/"crashed" and the case, "swept N" at
+// the end, then "the end watched" before the process ends with the module
+// loaded, and "freed at the process's end" for each GlobalFree then.
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,12 +33,30 @@
 #include "tests/faults/sweep/checks.h"
 #include "tests/faults/sweep/swept_module.h"
 #include "tests/support/file_bytes.h"
+#include "tools/nsis-host/plugin_module.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const int kCaseSeconds = 60;
+const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
+
+// A starting file, and the version an earlier installer left in the
+// registry: none on a fresh machine, and an empty one where the module
+// reads the registry itself beside the script's own read.
+struct Start {
+    const char* name;
+    const char* installedVersion;
+};
+const Start kStarts[] = {
+    {"old-day", "2.0.0.1"},
+    {"same-day", "2.0.0.1"},
+    {"no-file", nullptr},
+    {"no-section", ""},
+};
+
+enum class Mode { kOnce, kLasting, kEnded };
 
 struct Machine {
     fs::path root;
@@ -57,17 +81,29 @@ void PutDataFile(const Machine& machine, const std::string& bytes)
     WriteBytes(machine.dataFile(), bytes);
 }
 
+// The registry as an earlier installer left it, before the install section.
+void PutRegistry(const Start& start)
+{
+    DeleteMachineKey(kVersionKey);
+    if (start.installedVersion)
+        WriteMachineString(kVersionKey, "Version", start.installedVersion);
+}
+
 // What the sweep and the upload library write themselves.
 const char* const kSweepFiles[] = {"reports.txt", "sweep.txt", "sweep-errors.txt", "work/debug-lines.txt"};
 
-// Every file under the root but the data folder's and the sweep's own, with its size.
+// Every file under the root but the data folder's, the sweep's own and the
+// stand-in's registry, where the script's own lines write, with its size.
 std::map<std::string, uintmax_t> Files(const Machine& machine)
 {
     std::map<std::string, uintmax_t> files;
     const fs::path data = machine.dataFile().parent_path();
+    const char* registry = getenv("QUARVINE_HKLM");
+    const std::string registryFolder = registry ? fs::path(registry).lexically_relative(machine.root).string() : "";
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(machine.root)) {
         const std::string relative = entry.path().lexically_relative(machine.root).generic_string();
         if (!entry.is_regular_file() || entry.path().parent_path() == data ||
+            (!registryFolder.empty() && relative.compare(0, registryFolder.size() + 1, registryFolder + "/") == 0) ||
             std::find(std::begin(kSweepFiles), std::end(kSweepFiles), relative) != std::end(kSweepFiles))
             continue;
         files[relative] = entry.file_size();
@@ -89,7 +125,12 @@ std::vector<std::string> PlantedLibraries(const Machine& machine)
     return planted;
 }
 
-// What a run of section without a failure leaves.
+std::u16string DataText(const Machine& machine)
+{
+    return ToText(ReadBytes(machine.dataFile()));
+}
+
+// What a run of a section without a failure leaves.
 struct CleanRun {
     std::string dataBefore;
     LoadRecord record;
@@ -97,11 +138,13 @@ struct CleanRun {
     std::map<std::string, int> calls;  // of each planned function
 };
 
-CleanRun RunClean(const Machine& machine, Section section, const std::string& dataBefore)
+CleanRun RunClean(const Machine& machine, const Start& start, Section section, const std::string& dataBefore)
 {
     CleanRun run;
     run.dataBefore = dataBefore;
     PutDataFile(machine, dataBefore);
+    if (section == kInstall)
+        PutRegistry(start);
     ResetCalls(machine.paths.module);
     run.record = RunSection(machine.paths, section);
     run.dataAfter = ReadBytes(machine.dataFile());
@@ -110,84 +153,152 @@ CleanRun RunClean(const Machine& machine, Section section, const std::string& da
     return run;
 }
 
-// Each case fails one call of the session, in the installer's or the
-// uninstaller's load, which starts from what the run without a failure
-// left before it.
-int Sweep(const Machine& machine, int firstCase, const std::vector<std::string>& functions)
+struct Sweep {
+    Machine machine;
+    FileDate today;
+    Mode mode;
+    int firstCase;
+    std::vector<std::string> functions;
+    int answer;  // what the upload library answers
+    int index = 0;
+    std::chrono::duration<double> inSections{0};
+};
+
+const char* ModeName(Mode mode)
 {
-    // What the upload library answers, as it reads it.
-    const char* result = getenv("QUARVINE_UPLOAD_RESULT");
-    const int answer = result && *result ? atoi(result) : 1;
-    const CleanRun clean[2] = {RunClean(machine, kInstall, ReadBytes(machine.root / "fixture.ini")),
-                               RunClean(machine, kUninstall, ReadBytes(machine.dataFile()))};
+    return mode == Mode::kOnce ? "once" : mode == Mode::kLasting ? "lasting" : "ended";
+}
+
+// One case: the k-th call of function in the load failing with failure,
+// once or from then on; for a process ended at a write, a second session
+// without failures follows on the file left.
+void RunCase(Sweep& sweep, const Start& start, const CleanRun (&clean)[2], const PlannedCall& call,
+             const PlannedFailure& failure, int k)
+{
+    const Machine& machine = sweep.machine;
+    const int inInstall = clean[0].calls.at(call.function);
+    const int load = k <= inInstall ? 0 : 1;
+    const int kInLoad = load ? k - inInstall : k;
+    const std::string name = std::to_string(sweep.index) + " " + ModeName(sweep.mode) + " " + start.name + " " +
+                             call.function + " " + failure.name + " " + std::to_string(k);
+    Say("case " + name);
+    PutDataFile(machine, clean[load].dataBefore);
+    if (load == 0)
+        PutRegistry(start);
+    const std::map<std::string, uintmax_t> filesBefore = Files(machine);
+    ResetCalls(machine.paths.module);
+    FailCall(call.function, failure.error, kInLoad, sweep.mode == Mode::kOnce ? 1 : INT_MAX);
+    StartCase(kCaseSeconds, name);
+    const auto sectionStart = std::chrono::steady_clock::now();
+    const Section section = load ? kUninstall : kInstall;
+    const LoadRecord run = RunSection(machine.paths, section);
+    sweep.inSections += std::chrono::steady_clock::now() - sectionStart;
+    EndCase();
+
+    std::vector<std::string> broken = LoadFaults(clean[load].record, run, sweep.answer, sweep.mode != Mode::kOnce);
+    if (CallsCounted(call.function) < kInLoad)
+        broken.push_back("the call to fail never came");
+    const bool lastingRead = sweep.mode == Mode::kLasting && std::string(call.function) == "GetPrivateProfileIntW";
+    RecordRules rules = {sweep.today, false, std::string(start.name) == "same-day" && !lastingRead, lastingRead};
+    const std::u16string before = ToText(clean[load].dataBefore);
+    for (const std::string& fault : RecordFaults(DataText(machine), before, rules))
+        broken.push_back(fault);
+    if (Files(machine) != filesBefore)
+        broken.push_back("a file outside the data folder was written");
+    for (const std::string& planted : PlantedLibraries(machine))
+        broken.push_back(planted);
+
+    if (sweep.mode == Mode::kEnded) {
+        if (load == 0)
+            PutRegistry(start);
+        ResetCalls(machine.paths.module);
+        StartCase(kCaseSeconds, name + " (the next session)");
+        const LoadRecord next = RunSection(machine.paths, section);
+        EndCase();
+        for (const std::string& fault : LoadFaults(clean[load].record, next, sweep.answer, false))
+            broken.push_back("the next session: " + fault);
+        rules.rolledOver = true;
+        for (const std::string& fault : RecordFaults(DataText(machine), before, rules))
+            broken.push_back("after the next session: " + fault);
+    }
+    for (const std::string& fault : broken)
+        Say("fault " + name + ": " + fault);
+}
+
+// The cases of one starting file. Each fails one call of the session, in
+// the installer's or the uninstaller's load, which starts from what the
+// run without a failure left before it. A process ended at a write is the
+// k-th write and every later one failing: for the file, the same.
+std::vector<std::string> SweepStart(Sweep& sweep, const Start& start)
+{
+    const Machine& machine = sweep.machine;
+    const CleanRun clean[2] = {
+        RunClean(machine, start, kInstall, ReadBytes(machine.root / "starts" / (std::string(start.name) + ".ini"))),
+        RunClean(machine, start, kUninstall, ReadBytes(machine.dataFile()))};
     std::vector<std::string> faults;
     for (const CleanRun& run : clean)
-        for (const std::string& fault : LoadFaults(run.record, run.record, answer))
+        for (const std::string& fault : LoadFaults(run.record, run.record, sweep.answer, false))
             faults.push_back(fault);
-    if (clean[0].dataAfter == clean[0].dataBefore)
-        faults.push_back("the record was not rolled over");
+    const RecordRules rolled = {sweep.today, true, std::string(start.name) == "same-day", false};
+    for (const std::string& fault :
+         RecordFaults(ToText(clean[0].dataAfter), ToText(clean[0].dataBefore), rolled))
+        faults.push_back(fault);
+    for (const std::string& fault : NewSectionFaults(ToText(clean[0].dataAfter), ToText(clean[0].dataBefore)))
+        faults.push_back(fault);
     if (clean[0].record.reports.size() + clean[1].record.reports.size() != 4)
         faults.push_back("the upload library did not receive the four reports");
     for (const std::string& planted : PlantedLibraries(machine))
         faults.push_back(planted);
-    if (void* module = LoadSweptModule(machine.paths.module)) {
+    for (const CleanRun& run : clean)
+        for (int i = 0; i < kFaultPlanSize; ++i)
+            Say(std::string("calls ") + start.name + " " + kFaultPlan[i].function + " " +
+                std::to_string(run.calls.at(kFaultPlan[i].function)));
+
+    for (int i = 0; i < kFaultPlanSize; ++i) {
+        const PlannedCall& call = kFaultPlan[i];
+        const std::vector<std::string>& only = sweep.functions;
+        if (!only.empty() && std::find(only.begin(), only.end(), call.function) == only.end())
+            continue;
+        if (sweep.mode == Mode::kEnded && std::string(call.function) != "WritePrivateProfileStringW")
+            continue;
+        const int calls = clean[0].calls.at(call.function) + clean[1].calls.at(call.function);
+        std::vector<PlannedFailure> failures = {{ERROR_ACCESS_DENIED, "ENDED"}};
+        if (sweep.mode != Mode::kEnded)
+            failures.assign(std::begin(call.failures), std::end(call.failures));
+        for (const PlannedFailure& failure : failures)
+            for (int k = 1; failure.name && k <= calls; ++k, ++sweep.index)
+                if (sweep.index >= sweep.firstCase)
+                    RunCase(sweep, start, clean, call, failure, k);
+    }
+    return faults;
+}
+
+int RunSweep(Sweep& sweep)
+{
+    std::vector<std::string> faults;
+    if (void* module = LoadSweptModule(sweep.machine.paths.module)) {
         for (const std::string& name : UnplannedImports(module))
             faults.push_back("the module imports " + name + ", which the fault plan does not name");
         UnloadSweptModule(module);
     }
-    // The cases go on all the same, each saying what it breaks.
+    const auto start = std::chrono::steady_clock::now();
+    for (const Start& from : kStarts)
+        for (const std::string& fault : SweepStart(sweep, from))
+            faults.push_back(std::string(from.name) + ": " + fault);
     for (const std::string& fault : faults)
         Say("fault run without a failure: " + fault);
-    for (int load = 0; load < 2; ++load) {
-        for (int i = 0; i < kFaultPlanSize; ++i)
-            Say(std::string("calls ") + kFaultPlan[i].function + " " +
-                std::to_string(clean[load].calls.at(kFaultPlan[i].function)) + (load ? " uninstall" : " install"));
-    }
-
-    const auto start = std::chrono::steady_clock::now();
-    std::chrono::duration<double> inSections{0};
-    int index = 0;
-    for (int i = 0; i < kFaultPlanSize; ++i) {
-        const PlannedCall& call = kFaultPlan[i];
-        if (!functions.empty() && std::find(functions.begin(), functions.end(), call.function) == functions.end())
-            continue;
-        const int inInstall = clean[0].calls.at(call.function);
-        for (const PlannedFailure& failure : call.failures) {
-            for (int k = 1; failure.name && k <= inInstall + clean[1].calls.at(call.function); ++k, ++index) {
-                if (index < firstCase)
-                    continue;
-                const std::string name =
-                    std::to_string(index) + " " + call.function + " " + failure.name + " " + std::to_string(k);
-                Say("case " + name);
-                const int load = k <= inInstall ? 0 : 1;
-                PutDataFile(machine, clean[load].dataBefore);
-                const std::map<std::string, uintmax_t> filesBefore = Files(machine);
-                ResetCalls(machine.paths.module);
-                FailCall(call.function, failure.error, load ? k - inInstall : k);
-                StartCase(kCaseSeconds, name);
-                const auto sectionStart = std::chrono::steady_clock::now();
-                const LoadRecord run = RunSection(machine.paths, load ? kUninstall : kInstall);
-                inSections += std::chrono::steady_clock::now() - sectionStart;
-                EndCase();
-
-                std::vector<std::string> broken = LoadFaults(clean[load].record, run, answer);
-                if (CallsCounted(call.function) < (load ? k - inInstall : k))
-                    broken.push_back("the call to fail never came");
-                if (!WholeRecord(ToText(ReadBytes(machine.dataFile())), ToText(clean[load].dataBefore),
-                                 ToText(clean[load].dataAfter)))
-                    broken.push_back("userdata.ini is neither as before nor rolled over whole");
-                if (Files(machine) != filesBefore)
-                    broken.push_back("a file outside the data folder was written");
-                for (const std::string& planted : PlantedLibraries(machine))
-                    broken.push_back(planted);
-                for (const std::string& fault : broken)
-                    Say("fault " + name + ": " + fault);
-            }
-        }
-    }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    Say("swept " + std::to_string(index) + " in " + std::to_string(spent.count()) + " s, " +
-        std::to_string(inSections.count()) + " s of them in the sections");
+    Say("swept " + std::to_string(sweep.index) + " in " + std::to_string(spent.count()) + " s, " +
+        std::to_string(sweep.inSections.count()) + " s of them in the sections");
+
+    // The process ends with the module loaded and its objects made.
+    PutDataFile(sweep.machine, ReadBytes(sweep.machine.root / "starts" / "old-day.ini"));
+    PutRegistry(kStarts[0]);
+    ResetCalls(sweep.machine.paths.module);
+    if (!RunInstallLeftLoaded(sweep.machine.paths))
+        Say("fault the process's end: the install section did not run");
+    Say("the end watched");
+    WatchFreesAtProcessEnd();
     return faults.empty() ? 0 : 1;
 }
 
@@ -195,7 +306,8 @@ int Sweep(const Machine& machine, int firstCase, const std::vector<std::string>&
 // 100 sessions or a quarter of the time, and at the end.
 int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
 {
-    PutDataFile(machine, ReadBytes(machine.root / "fixture.ini"));
+    PutDataFile(machine, ReadBytes(machine.root / "starts" / "old-day.ini"));
+    PutRegistry(kStarts[0]);
     ResetCalls(machine.paths.module);
     const auto start = std::chrono::steady_clock::now();
     int settled = 0;
@@ -236,25 +348,47 @@ int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
     return faults.empty() ? 0 : 1;
 }
 
+bool ParseMode(const std::string& text, Mode& mode)
+{
+    for (Mode each : {Mode::kOnce, Mode::kLasting, Mode::kEnded})
+        if (text == ModeName(each)) {
+            mode = each;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "sweep" && argc >= 7) || (mode == "long" && argc == 9))) {
-        fputs("usage: fault-sweep sweep MODULE ROOT APP APPDATA FIRST-CASE [FUNCTION...]\n"
+    const std::string command = argc > 1 ? argv[1] : "";
+    Mode mode = Mode::kOnce;
+    FileDate today = {};
+    const bool sweep = command == "sweep" && argc >= 9 && ParseMode(argv[7], mode) &&
+                       sscanf(argv[6], "%d/%d/%d", &today.day, &today.month, &today.year) == 3;
+    if (!sweep && !(command == "long" && argc == 9)) {
+        fputs("usage: fault-sweep sweep MODULE ROOT APP APPDATA DAY/MONTH/YEAR once|lasting|ended FIRST-CASE "
+              "[FUNCTION...]\n"
               "       fault-sweep long MODULE ROOT APP APPDATA SESSIONS SECONDS one|fresh\n",
               stderr);
         return 2;
     }
     SetAppData(argv[5]);
-    // An upgrade: the first report reads the version installed before.
-    SetInstalledVersion(u"2.0.0.1");
     Machine machine;
     machine.root = argv[3];
     const char* reports = getenv("QUARVINE_REPORTS");
-    machine.paths = {argv[2], argv[4], reports ? reports : ""};
-    if (mode == "sweep")
-        return Sweep(machine, atoi(argv[6]), std::vector<std::string>(argv + 7, argv + argc));
-    return LongRun(machine, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
+    machine.paths = {argv[2], (machine.root / "script" / "Example.nsi").string(),
+                     (machine.root / "script").string(), argv[4], reports ? reports : ""};
+    std::string error;
+    if (!ReadSessionScript(machine.paths, error)) {
+        fprintf(stderr, "fault-sweep: %s\n", error.c_str());
+        return 2;
+    }
+    if (!sweep)
+        return LongRun(machine, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
+    const char* result = getenv("QUARVINE_UPLOAD_RESULT");
+    Sweep run = {machine, today, mode, atoi(argv[8]), std::vector<std::string>(argv + 9, argv + argc),
+                 result && *result ? atoi(result) : 1};
+    return RunSweep(run);
 }

@@ -4,95 +4,68 @@
 
 #include "tests/faults/sweep/swept_module.h"
 #include "tests/support/file_bytes.h"
-#include "tools/nsis-host/installer_stack.h"
-#include "tools/nsis-host/utf8.h"
+#include "tools/nsis-host/installer_run.h"
 
 namespace {
 
 const int kStringSize = 1024;
-const int kUnloadMessage = 0;
+const char* const kSectionNames[] = {"Install", "Uninstall"};
 
-struct Step {
-    const char* command;
-    std::vector<std::string> arguments;  // the first ends on top
-};
+Script g_scripts[2];
 
-std::vector<HostCallback> g_callbacks;
+// One section's lines run on a loaded module, as the installer runs them.
+class SectionRun {
+public:
+    SectionRun(const SessionPaths& paths, Section section) : m_section(section), m_run(kStringSize, m_variables, nullptr)
+    {
+        for (const std::string& name : g_scripts[section].variables)
+            m_variables.Declare(name);
+        m_variables.Set("INSTDIR", paths.appFolder);
+    }
 
-// A callback registered again stays registered once, as the installer keeps it.
-int WINAPI RegisterCallback(HMODULE, HostCallback callback)
-{
-    if (std::find(g_callbacks.begin(), g_callbacks.end(), callback) == g_callbacks.end())
-        g_callbacks.push_back(callback);
-    return 1;
-}
-
-std::vector<Step> InstallSection(const std::string& app)
-{
-    return {{"Init", {}},
-            // An empty current version: the module reads the installed one.
-            {"SetCurrVersion", {""}},
-            {"SetNewVersion", {"2.1.0.5"}},
-            {"UploadStatistics", {"1"}},
-            {"RefreshUploadStatistics", {app}},
-            {"UploadStatistics", {"2"}}};
-}
-
-std::vector<Step> UninstallSection(const std::string& app)
-{
-    return {{"Init", {}},
-            {"SetCurrVersion", {"2.1.0.5"}},
-            {"SetNewVersion", {""}},
-            {"RefreshUploadStatistics", {app}},
-            {"UploadUninstallStartStatistics", {"1", "manual"}},
-            {"UploadStatistics", {"4"}}};
-}
-
-// Runs the steps; the stack must be empty after each command, as the
-// script relies on.
-void RunSteps(void* module, const std::vector<Step>& steps, LoadRecord& record)
-{
-    InstallerStack stack(kStringSize);
-    std::vector<char16_t> variables(25 * kStringSize);
-    HostExtraParameters extra = {nullptr, nullptr, nullptr, RegisterCallback};
-    for (const Step& step : steps) {
-        HostCommand command = FindSweptCommand(module, step.command);
-        if (!command) {
-            record.faults.push_back(std::string("no command ") + step.command);
-            continue;
+    // The stack must be empty after each command, as the script relies on.
+    void Run(void* module, LoadRecord& record)
+    {
+        std::vector<Step> steps;
+        std::string error;
+        if (!PrepareSteps(g_scripts[m_section], m_variables, module, steps, error)) {
+            record.faults.push_back(error);
+            return;
         }
-        for (size_t i = step.arguments.size(); i > 0; --i)
-            stack.Push(FromUtf8(step.arguments[i - 1]));
-        command(nullptr, kStringSize, variables.data(), stack.Head(), &extra);
-        std::u16string left;
-        if (stack.Pop(left))
-            record.faults.push_back(std::string(step.command) + " left an entry on the stack");
-        while (stack.Pop(left)) {
+        for (const Step& step : steps) {
+            m_run.Run(step);
+            if (step.action == Action::Call && m_run.StackDepth() != 0)
+                record.faults.push_back(step.tokens[0] + " left an entry on the stack");
         }
     }
-}
 
-void EndInstaller()
-{
-    for (HostCallback callback : g_callbacks)
-        callback(kUnloadMessage);
-    g_callbacks.clear();
-}
+private:
+    Section m_section;
+    Variables m_variables;
+    InstallerRun m_run;
+};
 
 }  // namespace
+
+bool ReadSessionScript(const SessionPaths& paths, std::string& error)
+{
+    for (int section = kInstall; section <= kUninstall; ++section)
+        if (!ReadScript(paths.script, {paths.includeFolder}, kSectionNames[section], g_scripts[section], error))
+            return false;
+    return true;
+}
 
 LoadRecord RunSection(const SessionPaths& paths, Section section)
 {
     LoadRecord record;
-    const std::vector<Step> steps =
-        section == kInstall ? InstallSection(paths.appFolder) : UninstallSection(paths.appFolder);
     const size_t reportsBefore = ReadLines(paths.reports).size();
     void* module = LoadSweptModule(paths.module);
     if (!module) {
         record.faults.push_back("the module did not load");
         return record;
     }
-    RunSteps(module, steps, record);
+    SectionRun run(paths, section);
+    run.Run(module, record);
     EndInstaller();
     UnloadSweptModule(module);
     record.lines = TakeDebugLines();
@@ -103,17 +76,26 @@ LoadRecord RunSection(const SessionPaths& paths, Section section)
     return record;
 }
 
+bool RunInstallLeftLoaded(const SessionPaths& paths)
+{
+    void* module = LoadSweptModule(paths.module);
+    if (!module)
+        return false;
+    LoadRecord record;
+    SectionRun(paths, kInstall).Run(module, record);
+    TakeDebugLines();
+    return record.faults.empty();
+}
+
 std::vector<std::string> RunSessionsInOneLoad(const SessionPaths& paths, const std::function<bool(int)>& goOn)
 {
     LoadRecord record;
     void* module = LoadSweptModule(paths.module);
     if (!module)
         return {"the module did not load"};
-    std::vector<Step> steps = InstallSection(paths.appFolder);
-    for (const Step& step : UninstallSection(paths.appFolder))
-        steps.push_back(step);
     for (int done = 0; record.faults.empty() && goOn(done); ++done) {
-        RunSteps(module, steps, record);
+        for (Section section : {kInstall, kUninstall})
+            SectionRun(paths, section).Run(module, record);
         TakeDebugLines();
     }
     EndInstaller();

@@ -13,15 +13,15 @@
 // Loads the module from path, its failable calls counted and its debugger
 // lines caught; null when it cannot be loaded.
 void* LoadSweptModule(const std::string& path);
-// Unloads it and tells the host's callbacks nothing: the caller has.
+// Unloads it and tells the installer's callbacks nothing: the caller has.
 void UnloadSweptModule(void* module);
-HostCommand FindSweptCommand(void* module, const char* name);
 
 // Counts the module's failable calls from 0, none failing.
 void ResetCalls(const std::string& modulePath);
 int CallsCounted(const char* function);
-// Counting on, the k-th call of function from now on fails with error.
-void FailCall(const char* function, DWORD error, int k);
+// Counting on, the k-th call of function from now on, and the count - 1
+// after it, fail with error.
+void FailCall(const char* function, DWORD error, int k, int count);
 // The module's imports that the plan does not name, where they can be read.
 std::vector<std::string> UnplannedImports(void* module);
 
@@ -37,9 +37,10 @@ bool UnloadLibrary(const std::string& file);
 
 // Wine gives a Windows process an APPDATA of its own: the sweep sets the machine's.
 void SetAppData(const std::string& folder);
-// The version an earlier installer left in the registry, set from this
-// process: under Wine a process of its own would cost as much as the sweep.
-void SetInstalledVersion(const std::u16string& version);
+
+// From now on, a GlobalFree of the module writes a line on standard output,
+// "freed at the process's end", until the process has ended.
+void WatchFreesAtProcessEnd();
 
 // The process's private memory in bytes, and the handles it holds.
 long long PrivateBytes();

@@ -13,7 +13,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "platform/standin/testing.h"
@@ -24,6 +23,7 @@ namespace {
 
 const char kLinesFile[] = "debug-lines.txt";
 char g_case[256];
+int g_freesBeforeTheEnd = -1;
 
 // Standard error goes to the lines file for good: a sanitizer's report of
 // a crash lands there too, where the test that started the sweep reads it.
@@ -49,6 +49,17 @@ void CaseTimedOut(int)
     _exit(4);
 }
 
+// The program's own destructor runs after those of the libraries it
+// loaded, whose ends the process's end runs first.
+__attribute__((destructor)) void TellFreesAtProcessEnd()
+{
+    if (g_freesBeforeTheEnd < 0 || CountedCalls("GlobalFree") == g_freesBeforeTheEnd)
+        return;
+    const char line[] = "freed at the process's end\n";
+    ssize_t written = write(STDOUT_FILENO, line, sizeof line - 1);
+    (void)written;
+}
+
 }  // namespace
 
 void* LoadSweptModule(const std::string& path)
@@ -62,11 +73,6 @@ void UnloadSweptModule(void* module)
     dlclose(module);
 }
 
-HostCommand FindSweptCommand(void* module, const char* name)
-{
-    return reinterpret_cast<HostCommand>(dlsym(module, name));
-}
-
 void ResetCalls(const std::string& modulePath)
 {
     WatchCalls(modulePath.c_str());
@@ -77,9 +83,9 @@ int CallsCounted(const char* function)
     return CountedCalls(function);
 }
 
-void FailCall(const char* function, DWORD error, int k)
+void FailCall(const char* function, DWORD error, int k, int count)
 {
-    FailCalls(function, error, k);
+    FailCalls(function, error, k, count);
 }
 
 // The stand-in's module has no import table: every call it makes is in the plan.
@@ -121,15 +127,10 @@ void SetAppData(const std::string& folder)
     setenv("APPDATA", folder.c_str(), 1);
 }
 
-// A key is a folder under QUARVINE_HKLM, a value a file of its raw bytes.
-void SetInstalledVersion(const std::u16string& version)
+void WatchFreesAtProcessEnd()
 {
-    const char* root = getenv("QUARVINE_HKLM");
-    const std::filesystem::path key = std::filesystem::path(root ? root : "") / "Software" / "Marrowby Network" / "Vestrel";
-    std::filesystem::create_directories(key);
-    std::ofstream value(key / "Version", std::ios::binary | std::ios::trunc);
-    for (char16_t unit : version + u'\0')
-        value << static_cast<char>(unit & 0xFF) << static_cast<char>(unit >> 8);
+    fflush(stdout);
+    g_freesBeforeTheEnd = CountedCalls("GlobalFree");
 }
 
 long long PrivateBytes()

@@ -17,7 +17,9 @@ namespace {
 std::map<std::string, int> g_calls;
 std::string g_failing;
 DWORD g_error = 0;
-int g_failingCall = 0;
+int g_failingFrom = 0;
+int g_failingTo = 0;
+bool g_watchingFrees = false;
 std::vector<std::string> g_lines;
 std::vector<std::string> g_callFaults;
 long g_openKeys = 0;
@@ -27,7 +29,7 @@ std::string g_case;
 DWORD Fails(const char* function)
 {
     const int call = ++g_calls[function];
-    if (g_failing != function || call != g_failingCall)
+    if (g_failing != function || call < g_failingFrom || call > g_failingTo)
         return 0;
     SetLastError(g_error);
     return g_error;
@@ -104,7 +106,7 @@ LSTATUS WINAPI FailingRegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved,
 }
 
 // Cut, the path of an installer in a folder too deep for the buffer names
-// the folder above the installer's.
+// the folder above the installer's, and Windows XP leaves it unterminated.
 DWORD WINAPI FailingGetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size)
 {
     const DWORD error = Fails("GetModuleFileNameW");
@@ -117,10 +119,22 @@ DWORD WINAPI FailingGetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size)
     PathRemoveFileSpecW(real);
     PathRemoveFileSpecW(real);
     std::wstring cut = std::wstring(real) + L"\\" + std::wstring(size, L'x');
-    cut.copy(path, size - 1);
-    path[size - 1] = 0;
+    cut.copy(path, size);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;
+}
+
+// At the process's end no thread may hold the heap's lock any more: a
+// GlobalFree then is a fault, told at once, as nothing runs after it.
+// The program's own objects are gone by then: only the flag is read.
+HGLOBAL WINAPI WatchedGlobalFree(HGLOBAL memory)
+{
+    if (g_watchingFrees) {
+        const char line[] = "freed at the process's end\n";
+        DWORD written;
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, sizeof line - 1, &written, nullptr);
+    }
+    return GlobalFree(memory);
 }
 
 BOOL WINAPI FailingPathAppendW(LPWSTR path, LPCWSTR more)
@@ -190,6 +204,7 @@ void* LoadSweptModule(const std::string& path)
         return nullptr;
     CatchModuleCalls(module, CatchLine);
     PointImport(module, "RegCloseKey", reinterpret_cast<const void*>(&CountingRegCloseKey));
+    PointImport(module, "GlobalFree", reinterpret_cast<const void*>(&WatchedGlobalFree));
     for (const Wrapper& wrapper : kWrappers)
         PointImport(module, wrapper.function, wrapper.replacement);
     return module;
@@ -198,11 +213,6 @@ void* LoadSweptModule(const std::string& path)
 void UnloadSweptModule(void* module)
 {
     FreeLibrary(static_cast<HMODULE>(module));
-}
-
-HostCommand FindSweptCommand(void* module, const char* name)
-{
-    return reinterpret_cast<HostCommand>(reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name)));
 }
 
 void ResetCalls(const std::string&)
@@ -216,11 +226,12 @@ int CallsCounted(const char* function)
     return g_calls[function];
 }
 
-void FailCall(const char* function, DWORD error, int k)
+void FailCall(const char* function, DWORD error, int k, int count)
 {
     g_failing = function;
     g_error = error;
-    g_failingCall = g_calls[function] + k;
+    g_failingFrom = g_calls[function] + k;
+    g_failingTo = g_failingFrom + count - 1;
 }
 
 std::vector<std::string> UnplannedImports(void* module)
@@ -267,15 +278,15 @@ void SetAppData(const std::string& folder)
     SetEnvironmentVariableW(L"APPDATA", reinterpret_cast<LPCWSTR>(FromUtf8(folder).c_str()));
 }
 
+void WatchFreesAtProcessEnd()
+{
+    fflush(stdout);
+    g_watchingFrees = true;
+}
+
 // The bytes in use in every heap of the process, where GlobalAlloc and the
 // C runtime take theirs: exact where the process's private memory moves by
 // whole pages (and Wine does not count it).
-void SetInstalledVersion(const std::u16string& version)
-{
-    RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Marrowby Network\\Vestrel", L"Version", REG_SZ, version.c_str(),
-                    static_cast<DWORD>((version.size() + 1) * sizeof(char16_t)));
-}
-
 long long PrivateBytes()
 {
     HANDLE heaps[64];

@@ -89,6 +89,10 @@ void ProfileRows()
         {"a new section in a UTF-16LE file with its mark", Utf16Le(TEXT("[s]\r\nkey=1\r\n")), TEXT("t"),
          TEXT("key"), TEXT("3")},
         {"a new key in a file without a final line break", "[s]\r\nkey=1", TEXT("s"), TEXT("other"), TEXT("2")},
+        {"no value: the key removed", "[s]\r\nkey=1\r\nother=2\r\n", TEXT("s"), TEXT("key"), nullptr},
+        {"no value: the last key of its section removed", "[s]\r\nkey=1\r\n[t]\r\nkey=2\r\n", TEXT("s"),
+         TEXT("key"), nullptr},
+        {"no value: a missing key", "[s]\r\nother=2\r\n", TEXT("s"), TEXT("key"), nullptr},
     };
     for (size_t i = 0; i < std::size(writes); ++i) {
         const Write& write = writes[i];
