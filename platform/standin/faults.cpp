@@ -3,6 +3,7 @@
 // plan by name, so that the module's calls are counted and failed wherever
 // the module was loaded from.
 #include <dlfcn.h>
+#include <limits.h>
 #include <string.h>
 
 #include "platform/standin/faults.h"
@@ -90,7 +91,7 @@ void FailCalls(const char* function, DWORD error, int first, int count)
     strncpy(g_plan.failing, function, kNameSize - 1);
     g_plan.error = error;
     g_plan.from = before + first;
-    g_plan.to = before + first + count - 1;
+    g_plan.to = count > INT_MAX - g_plan.from ? INT_MAX : g_plan.from + count - 1;
 }
 
 namespace {

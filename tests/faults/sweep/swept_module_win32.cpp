@@ -3,6 +3,7 @@
 // as its last error (or the status it returns), passing every other call on.
 #include "tests/faults/sweep/swept_module.h"
 
+#include <limits.h>
 #include <shlwapi.h>
 #include <stdio.h>
 #include <string.h>
@@ -231,7 +232,7 @@ void FailCall(const char* function, DWORD error, int k, int count)
     g_failing = function;
     g_error = error;
     g_failingFrom = g_calls[function] + k;
-    g_failingTo = g_failingFrom + count - 1;
+    g_failingTo = count > INT_MAX - g_failingFrom ? INT_MAX : g_failingFrom + count - 1;
 }
 
 std::vector<std::string> UnplannedImports(void* module)
