@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "platform/standin/faults.h"
 #include "platform/standin/testing.h"
@@ -28,6 +29,8 @@ struct Plan {
     DWORD error;
     int from;  // the counted calls from..to of failing fail
     int to;
+    char told[kNameSize];  // each counted call of it writes tellLine
+    char tellLine[64];
 };
 
 Plan g_plan = {};
@@ -66,6 +69,10 @@ extern "C" __attribute__((visibility("default"))) DWORD QuarvineStandInFault(con
     if (!count)
         return ERROR_SUCCESS;
     ++count->calls;
+    if (strcmp(g_plan.told, function) == 0) {
+        ssize_t written = write(STDOUT_FILENO, g_plan.tellLine, strlen(g_plan.tellLine));
+        (void)written;
+    }
     const bool fails =
         strcmp(g_plan.failing, function) == 0 && count->calls >= g_plan.from && count->calls <= g_plan.to;
     return fails ? g_plan.error : ERROR_SUCCESS;
@@ -104,6 +111,12 @@ DWORD AskPlan(const char* function)
 }
 
 }  // namespace
+
+void TellEachCall(const char* function, const char* line)
+{
+    strncpy(g_plan.told, function, kNameSize - 1);
+    strncpy(g_plan.tellLine, line, sizeof g_plan.tellLine - 1);
+}
 
 DWORD CallFails(const char* function)
 {

@@ -15,6 +15,10 @@ int CountedCalls(const char* function);
 // error (a status of its own for the registry).
 void FailCalls(const char* function, DWORD error, int first, int count = 1);
 
+// From now on, each counted call of function writes line on standard
+// output at once, up to the process's last moment.
+void TellEachCall(const char* function, const char* line);
+
 // The next count allocations fail.
 inline void FailNextAllocations(int count)
 {

@@ -23,7 +23,6 @@ namespace {
 
 const char kLinesFile[] = "debug-lines.txt";
 char g_case[256];
-int g_freesBeforeTheEnd = -1;
 
 // Standard error goes to the lines file for good: a sanitizer's report of
 // a crash lands there too, where the test that started the sweep reads it.
@@ -47,17 +46,6 @@ void CaseTimedOut(int)
     written = write(STDOUT_FILENO, bound, sizeof bound - 1);
     (void)written;
     _exit(4);
-}
-
-// The program's own destructor runs after those of the libraries it
-// loaded, whose ends the process's end runs first.
-__attribute__((destructor)) void TellFreesAtProcessEnd()
-{
-    if (g_freesBeforeTheEnd < 0 || CountedCalls("GlobalFree") == g_freesBeforeTheEnd)
-        return;
-    const char line[] = "freed at the process's end\n";
-    ssize_t written = write(STDOUT_FILENO, line, sizeof line - 1);
-    (void)written;
 }
 
 }  // namespace
@@ -127,10 +115,12 @@ void SetAppData(const std::string& folder)
     setenv("APPDATA", folder.c_str(), 1);
 }
 
+// The library's end runs after the program's own destructors: the plan,
+// which outlives them, tells each call itself.
 void WatchFreesAtProcessEnd()
 {
     fflush(stdout);
-    g_freesBeforeTheEnd = CountedCalls("GlobalFree");
+    TellEachCall("GlobalFree", "freed at the process's end\n");
 }
 
 long long PrivateBytes()
