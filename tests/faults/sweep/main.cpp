@@ -56,6 +56,11 @@ const Start kStarts[] = {
     {"no-section", ""},
 };
 
+// The calls that find and bind the upload library touch nothing of the data
+// file: they are swept from the first starting file alone.
+const char* const kUploadLibraryCalls[] = {"GetModuleFileNameW", "PathAppendW", "PathRemoveFileSpecW",
+                                           "LoadLibraryExW", "GetProcAddress"};
+
 enum class Mode { kOnce, kLasting, kEnded };
 
 struct Machine {
@@ -160,6 +165,7 @@ struct Sweep {
     int firstCase;
     std::vector<std::string> functions;
     int answer;  // what the upload library answers
+    std::map<std::string, uintmax_t> files;  // outside the data folder, as the sweep started
     int index = 0;
     std::chrono::duration<double> inSections{0};
 };
@@ -185,7 +191,6 @@ void RunCase(Sweep& sweep, const Start& start, const CleanRun (&clean)[2], const
     PutDataFile(machine, clean[load].dataBefore);
     if (load == 0)
         PutRegistry(start);
-    const std::map<std::string, uintmax_t> filesBefore = Files(machine);
     ResetCalls(machine.paths.module);
     FailCall(call.function, failure.error, kInLoad, sweep.mode == Mode::kOnce ? 1 : INT_MAX);
     StartCase(kCaseSeconds, name);
@@ -203,7 +208,7 @@ void RunCase(Sweep& sweep, const Start& start, const CleanRun (&clean)[2], const
     const std::u16string before = ToText(clean[load].dataBefore);
     for (const std::string& fault : RecordFaults(DataText(machine), before, rules))
         broken.push_back(fault);
-    if (Files(machine) != filesBefore)
+    if (Files(machine) != sweep.files)
         broken.push_back("a file outside the data folder was written");
     for (const std::string& planted : PlantedLibraries(machine))
         broken.push_back(planted);
@@ -261,6 +266,10 @@ std::vector<std::string> SweepStart(Sweep& sweep, const Start& start)
             continue;
         if (sweep.mode == Mode::kEnded && std::string(call.function) != "WritePrivateProfileStringW")
             continue;
+        if (&start != kStarts && std::find_if(std::begin(kUploadLibraryCalls), std::end(kUploadLibraryCalls),
+                                              [&](const char* name) { return name == std::string(call.function); }) !=
+                                     std::end(kUploadLibraryCalls))
+            continue;
         const int calls = clean[0].calls.at(call.function) + clean[1].calls.at(call.function);
         std::vector<PlannedFailure> failures = {{ERROR_ACCESS_DENIED, "ENDED"}};
         if (sweep.mode != Mode::kEnded)
@@ -281,6 +290,7 @@ int RunSweep(Sweep& sweep)
             faults.push_back("the module imports " + name + ", which the fault plan does not name");
         UnloadSweptModule(module);
     }
+    sweep.files = Files(sweep.machine);
     const auto start = std::chrono::steady_clock::now();
     for (const Start& from : kStarts)
         for (const std::string& fault : SweepStart(sweep, from))
@@ -389,6 +399,6 @@ int main(int argc, char** argv)
         return LongRun(machine, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
     const char* result = getenv("QUARVINE_UPLOAD_RESULT");
     Sweep run = {machine, today, mode, atoi(argv[8]), std::vector<std::string>(argv + 9, argv + argc),
-                 result && *result ? atoi(result) : 1};
+                 result && *result ? atoi(result) : 1, {}};
     return RunSweep(run);
 }
