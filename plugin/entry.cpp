@@ -1,7 +1,4 @@
 #include "plugin/host.h"
-#include "statistics/statistics_uploader.h"
-#include "userdata/user_data_path.h"
-#include "userdata/user_data_store.h"
 
 HMODULE g_moduleHandle = nullptr;
 int g_stringSize = 0;
@@ -15,11 +12,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     // memory back each time: nothing outside holds the module's objects.
     // At process exit (reserved set) the other threads are gone, perhaps
     // holding the heap's lock: nothing is freed, nothing called.
-    if (reason == DLL_PROCESS_DETACH && !reserved) {
-        g_userDataPath.Clear();
-        ReleaseUserDataStore();
-        ReleaseStatisticsUploader();
-    }
+    if (reason == DLL_PROCESS_DETACH && !reserved)
+        ReleaseModuleObjects();
     return TRUE;
 }
 

@@ -36,5 +36,9 @@ extern int g_stringSize;
 extern StackEntry** g_stackTop;
 extern LPWSTR g_variables;
 
+// Gives back everything the module made, as it is unloaded: defined by the
+// layer that makes it all (statistics/statistics_uploader.cpp).
+void ReleaseModuleObjects();
+
 extern "C" UINT __cdecl PluginCallback(int message);
 PLUGIN_COMMAND(Init);

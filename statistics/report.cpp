@@ -36,8 +36,9 @@ void ReadInstalledVersion(WCHAR (&version)[kVersionSize])
     RegCloseKey(key);
 }
 
-// The user id as the data file holds it now; 0 without a store or a path.
-int ReadUserId()
+// The first call makes the store, which rolls the daily record over; then
+// the user id as the data file holds it now; 0 without a store or a path.
+int RollOverAndReadUserId()
 {
     if (!GetUserDataStore() || g_userDataPath.IsEmpty())
         return 0;
@@ -49,7 +50,7 @@ int ReadUserId()
 void StatisticsUploader::Report(int eventKind, LPCWSTR extraText, int eventValue, LPCWSTR eventText)
 {
     WCHAR userIdText[kNumberTextSize];
-    IntToText(ReadUserId(), userIdText);
+    IntToText(RollOverAndReadUserId(), userIdText);
     WCHAR date[kDateTextSize];
     FormatToday(date);
     if (!currentVersion[0])

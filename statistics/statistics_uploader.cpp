@@ -2,6 +2,8 @@
 
 #include "common/full_path.h"
 #include "common/heap_object.h"
+#include "plugin/host.h"
+#include "userdata/user_data_store.h"
 
 namespace {
 
@@ -18,10 +20,11 @@ StatisticsUploader* GetStatisticsUploader()
     return g_statisticsUploader;
 }
 
-void ReleaseStatisticsUploader()
+// The uploader, and below it the data file's path and the store.
+void ReleaseModuleObjects()
 {
-    if (g_statisticsUploader)
-        GlobalFree(g_statisticsUploader);
+    ReleaseUserData();
+    GlobalFree(g_statisticsUploader);
     g_statisticsUploader = nullptr;
 }
 

@@ -18,6 +18,7 @@ public:
     // cannot fail, and no report goes out with a version the script set lost.
     void StoreCurrentVersion(LPCWSTR version) { lstrcpynW(currentVersion, version, kVersionSize); }
     void StoreNewVersion(LPCWSTR version) { lstrcpynW(newVersion, version, kVersionSize); }
+    // In report.cpp, with the report's other parts.
     void Report(int eventKind, LPCWSTR extraText, int eventValue, LPCWSTR eventText);
 
 private:
@@ -31,5 +32,3 @@ private:
 
 // The process-wide uploader, created at the first call; none while no memory can be had.
 StatisticsUploader* GetStatisticsUploader();
-// Gives the uploader's memory back as the module is unloaded.
-void ReleaseStatisticsUploader();

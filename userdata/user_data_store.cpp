@@ -27,8 +27,9 @@ UserDataStore* GetUserDataStore()
     return g_userDataStore;
 }
 
-void ReleaseUserDataStore()
+void ReleaseUserData()
 {
+    g_userDataPath.Clear();
     if (g_userDataStore) {
         g_userDataStore->Release();
         GlobalFree(g_userDataStore);

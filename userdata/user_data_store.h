@@ -37,8 +37,8 @@ private:
 
 // The process-wide store, created at the first call; none while no memory can be had.
 UserDataStore* GetUserDataStore();
-// Gives the store's memory back as the module is unloaded.
-void ReleaseUserDataStore();
+// Gives the store's memory and the data file's path back as the module is unloaded.
+void ReleaseUserData();
 
 // The user id the data file holds now; 0 when it holds none.
 int ReadFileUserId();
