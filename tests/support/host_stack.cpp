@@ -1,5 +1,7 @@
 #include "tests/support/host_stack.h"
 
+#include "tools/nsis-host/plugin_callbacks.h"
+
 std::vector<Registration> g_registrations;
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 int WINAPI RecordRegistration(HMODULE module, HostCallback callback)
 {
     g_registrations.push_back({module, callback});
-    return 1;
+    return RegisterPluginCallback(module, callback);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ public:
     std::vector<std::u16string> Contents();
 };
 
-// The host's callback registration, recording every call.
+// The installer's callback registration, recording every call.
 struct Registration {
     HMODULE module;
     HostCallback callback;

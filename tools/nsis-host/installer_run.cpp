@@ -2,8 +2,7 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
-
+#include "tools/nsis-host/plugin_callbacks.h"
 #include "tools/nsis-host/plugin_module.h"
 #include "tools/nsis-host/utf8.h"
 
@@ -12,19 +11,6 @@ namespace {
 const char kPluginPrefix[] = "Quarvine::";
 // $0-$9, $R0-$R9 and five built-ins, each of the string size.
 const int kHostVariableCount = 25;
-// What the installer tells its plug-ins as it ends.
-const int kUnloadMessage = 0;
-
-std::vector<HostCallback> g_callbacks;
-
-// A callback registered again stays registered once, as the installer keeps it.
-int WINAPI RegisterCallback(HMODULE, HostCallback callback)
-{
-    if (std::find(g_callbacks.begin(), g_callbacks.end(), callback) == g_callbacks.end())
-        g_callbacks.push_back(callback);
-    return 1;
-}
-
 // The command name of a call to this plug-in, or the empty text.
 std::string PluginCommand(const std::string& keyword)
 {
@@ -120,7 +106,7 @@ InstallerRun::InstallerRun(int stringSize, Variables& variables, FILE* popped)
       m_variables(variables),
       m_popped(popped),
       m_variableBlock(static_cast<char16_t*>(calloc(kHostVariableCount * stringSize, sizeof(char16_t)))),
-      m_extra{nullptr, nullptr, nullptr, RegisterCallback}
+      m_extra(InstallerExtraParameters())
 {
 }
 
@@ -166,13 +152,6 @@ size_t InstallerRun::StackDepth() const
     return m_stack.Depth();
 }
 
-void EndInstaller()
-{
-    for (HostCallback callback : g_callbacks)
-        callback(kUnloadMessage);
-    g_callbacks.clear();
-}
-
 std::u16string InstallerRun::Expanded(const std::string& token) const
 {
     return FromUtf8(m_variables.Expand(token));
@@ -200,5 +179,5 @@ void InstallerRun::Call(const Step& step)
         ++first;
     for (size_t i = step.tokens.size(); i > first; --i)
         m_stack.Push(Expanded(step.tokens[i - 1]));
-    step.command(nullptr, m_stack.StringSize(), m_variableBlock, m_stack.Head(), &m_extra);
+    step.command(nullptr, m_stack.StringSize(), m_variableBlock, m_stack.Head(), m_extra);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/nsis-host/installer_stack.h"
+#include "tools/nsis-host/plugin_callbacks.h"
 #include "tools/nsis-host/script.h"
 #include "tools/nsis-host/variables.h"
 
@@ -24,9 +25,6 @@ struct Step {
 // refuses a script it cannot compile; lines of other kinds are left out.
 bool PrepareSteps(const Script& script, const Variables& variables, void* module, std::vector<Step>& steps,
                   std::string& error);
-
-// Tells each plug-in callback, once, that the installer ends.
-void EndInstaller();
 
 class InstallerRun {
 public:
@@ -49,5 +47,5 @@ private:
     Variables& m_variables;
     FILE* m_popped;
     char16_t* m_variableBlock;
-    HostExtraParameters m_extra;
+    HostExtraParameters* m_extra;
 };
