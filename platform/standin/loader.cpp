@@ -1,7 +1,7 @@
 // The loader's notifications: loading the library attaches it, unloading
 // detaches it, and so does the process's end, with the reserved argument
 // set as Windows sets it then.
-#include <stdlib.h>
+#include <dlfcn.h>
 
 #include "platform/standin/windows.h"
 
@@ -12,16 +12,30 @@ namespace {
 
 bool g_processEnding = false;
 
-void MarkProcessEnding()
+void MarkProcessEnding(void*)
 {
     g_processEnding = true;
 }
 
+// exit() runs the handlers registered with a library before the libraries'
+// destructors; dlclose runs the destructor first, and the handler after it.
+// The C library's own registration: a sanitizer's stand-in for it adds a
+// handler of its own each time, which a library loaded again and again
+// would pile up.
+void WatchProcessEnd()
+{
+    typedef int (*Register)(void (*)(void*), void*, void*);
+    void* library = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return;
+    if (const auto registerAtExit = reinterpret_cast<Register>(dlsym(library, "__cxa_atexit")))
+        registerAtExit(MarkProcessEnding, nullptr, __dso_handle);
+    dlclose(library);
+}
+
 __attribute__((constructor)) void Attach()
 {
-    // exit() runs this before the libraries' destructors; dlclose runs the
-    // destructor first, and this only after it.
-    atexit(MarkProcessEnding);
+    WatchProcessEnd();
     DllMain(static_cast<HINSTANCE>(__dso_handle), DLL_PROCESS_ATTACH, nullptr);
 }
 
