@@ -108,7 +108,9 @@ protected:
             std::string lastCase;
             bool swept = false;
             bool endWatched = false;
-            for (const std::string& line : lines) {
+            for (std::string line : lines) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
                 std::istringstream words(line);
                 std::string word;
                 words >> word;

@@ -56,10 +56,13 @@ const Start kStarts[] = {
     {"no-section", ""},
 };
 
-// The calls that find and bind the upload library touch nothing of the data
-// file: they are swept from the first starting file alone.
-const char* const kUploadLibraryCalls[] = {"GetModuleFileNameW", "PathAppendW", "PathRemoveFileSpecW",
-                                           "LoadLibraryExW", "GetProcAddress"};
+// The calls whose road depends on the data file, its folders or the
+// registry are swept from every starting file; the others (memory, the
+// expansion of the data folder's name, finding and binding the upload
+// library) take the same road whatever the file holds, and are swept from
+// the first alone.
+const char* const kCallsOfEveryStart[] = {"GetFileAttributesW", "CreateDirectoryW", "GetPrivateProfileIntW",
+                                          "WritePrivateProfileStringW", "RegOpenKeyExW", "RegQueryValueExW"};
 
 enum class Mode { kOnce, kLasting, kEnded };
 
@@ -99,19 +102,19 @@ const char* const kSweepFiles[] = {"reports.txt", "sweep.txt", "sweep-errors.txt
 
 // Every file under the root but the data folder's, the sweep's own and the
 // stand-in's registry, where the script's own lines write, with its size.
-std::map<std::string, uintmax_t> Files(const Machine& machine)
+std::map<std::string, unsigned long long> Files(const Machine& machine)
 {
-    std::map<std::string, uintmax_t> files;
-    const fs::path data = machine.dataFile().parent_path();
+    std::map<std::string, unsigned long long> files = FilesUnder(machine.root.string());
+    const std::string data = machine.dataFile().parent_path().lexically_relative(machine.root).generic_string() + "/";
     const char* registry = getenv("QUARVINE_HKLM");
-    const std::string registryFolder = registry ? fs::path(registry).lexically_relative(machine.root).string() : "";
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(machine.root)) {
-        const std::string relative = entry.path().lexically_relative(machine.root).generic_string();
-        if (!entry.is_regular_file() || entry.path().parent_path() == data ||
-            (!registryFolder.empty() && relative.compare(0, registryFolder.size() + 1, registryFolder + "/") == 0) ||
-            std::find(std::begin(kSweepFiles), std::end(kSweepFiles), relative) != std::end(kSweepFiles))
-            continue;
-        files[relative] = entry.file_size();
+    const std::string registryFolder =
+        registry ? fs::path(registry).lexically_relative(machine.root).generic_string() + "/" : "";
+    for (auto file = files.begin(); file != files.end();) {
+        const std::string& path = file->first;
+        const bool left = path.compare(0, data.size(), data) == 0 ||
+                          (registry && path.compare(0, registryFolder.size(), registryFolder) == 0) ||
+                          std::find(std::begin(kSweepFiles), std::end(kSweepFiles), path) != std::end(kSweepFiles);
+        file = left ? files.erase(file) : std::next(file);
     }
     return files;
 }
@@ -165,7 +168,7 @@ struct Sweep {
     int firstCase;
     std::vector<std::string> functions;
     int answer;  // what the upload library answers
-    std::map<std::string, uintmax_t> files;  // outside the data folder, as the sweep started
+    std::map<std::string, unsigned long long> files;  // outside the data folder, as the sweep started
     int index = 0;
     std::chrono::duration<double> inSections{0};
 };
@@ -266,9 +269,8 @@ std::vector<std::string> SweepStart(Sweep& sweep, const Start& start)
             continue;
         if (sweep.mode == Mode::kEnded && std::string(call.function) != "WritePrivateProfileStringW")
             continue;
-        if (&start != kStarts && std::find_if(std::begin(kUploadLibraryCalls), std::end(kUploadLibraryCalls),
-                                              [&](const char* name) { return name == std::string(call.function); }) !=
-                                     std::end(kUploadLibraryCalls))
+        if (&start != kStarts && std::none_of(std::begin(kCallsOfEveryStart), std::end(kCallsOfEveryStart),
+                                              [&](const char* name) { return name == std::string(call.function); }))
             continue;
         const int calls = clean[0].calls.at(call.function) + clean[1].calls.at(call.function);
         std::vector<PlannedFailure> failures = {{ERROR_ACCESS_DENIED, "ENDED"}};

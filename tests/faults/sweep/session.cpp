@@ -1,6 +1,6 @@
 #include "tests/faults/sweep/session.h"
 
-#include <algorithm>
+#include <fstream>
 
 #include "tests/faults/sweep/swept_module.h"
 #include "tests/support/file_bytes.h"
@@ -58,7 +58,8 @@ bool ReadSessionScript(const SessionPaths& paths, std::string& error)
 LoadRecord RunSection(const SessionPaths& paths, Section section)
 {
     LoadRecord record;
-    const size_t reportsBefore = ReadLines(paths.reports).size();
+    // Emptied for each load: read whole after every one, it would grow.
+    std::ofstream(paths.reports, std::ios::trunc);
     void* module = LoadSweptModule(paths.module);
     if (!module) {
         record.faults.push_back("the module did not load");
@@ -71,8 +72,7 @@ LoadRecord RunSection(const SessionPaths& paths, Section section)
     record.lines = TakeDebugLines();
     for (const std::string& fault : TakeCallFaults())
         record.faults.push_back(fault);
-    std::vector<std::string> reports = ReadLines(paths.reports);
-    record.reports.assign(reports.begin() + std::min(reportsBefore, reports.size()), reports.end());
+    record.reports = ReadLines(paths.reports);
     return record;
 }
 

@@ -4,6 +4,7 @@
 // process uses, and how a case that does not end is ended.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ std::vector<std::string> TakeDebugLines();
 // Unloads the library loaded from file, however often it was loaded;
 // false when it was not loaded.
 bool UnloadLibrary(const std::string& file);
+
+// Every file under folder, by its path relative to it with '/' between
+// names, with its size; read as cheaply as the platform allows.
+std::map<std::string, unsigned long long> FilesUnder(const std::string& folder);
 
 // Wine gives a Windows process an APPDATA of its own: the sweep sets the machine's.
 void SetAppData(const std::string& folder);

@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/standin/testing.h"
@@ -108,6 +109,16 @@ bool UnloadLibrary(const std::string& file)
         dlclose(library);
     }
     return loaded;
+}
+
+std::map<std::string, unsigned long long> FilesUnder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, unsigned long long> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).generic_string()] = entry.file_size();
+    return files;
 }
 
 void SetAppData(const std::string& folder)

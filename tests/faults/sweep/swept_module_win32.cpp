@@ -274,6 +274,40 @@ bool UnloadLibrary(const std::string& file)
     return loaded;
 }
 
+namespace {
+
+// One listing a folder: under Wine each look at a single file costs as
+// much as a whole folder's listing.
+void AddFiles(const std::wstring& folder, const std::string& relative,
+              std::map<std::string, unsigned long long>& files)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE listing = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                      nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (listing == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::string path = relative + Utf8(name.c_str());
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            AddFiles(folder + L"\\" + name, path + "/", files);
+        else
+            files[path] = static_cast<unsigned long long>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    } while (FindNextFileW(listing, &found));
+    FindClose(listing);
+}
+
+}  // namespace
+
+std::map<std::string, unsigned long long> FilesUnder(const std::string& folder)
+{
+    std::map<std::string, unsigned long long> files;
+    AddFiles(reinterpret_cast<const wchar_t*>(FromUtf8(folder).c_str()), "", files);
+    return files;
+}
+
 void SetAppData(const std::string& folder)
 {
     SetEnvironmentVariableW(L"APPDATA", reinterpret_cast<LPCWSTR>(FromUtf8(folder).c_str()));
