@@ -52,13 +52,10 @@ echo ready >&3
 
 # A job that ran out of time takes what it started in Wine with it: every
 # process that carries its id, Wine's server of its machine included.
+# Within 12 s, so that the job's answer comes within the 30 s that job.sh
+# gives the guest past the job's bound.
 end_job() {
-    local pid left ids=()
-    for pid in $(processes_with "QUARVINE_JOB=$1"); do
-        ids+=("$(identity "$pid")")
-    done
-    [ "${#ids[@]}" -eq 0 ] || left=$(end_processes 5 "${ids[@]}") ||
-        echo "guest: processes of the job still running: $left"
+    end_found 3 processes_with "QUARVINE_JOB=$1" || echo "guest: processes of the job still running: $left_pids"
 }
 
 # The job is a bash script in the state, run as the user who wrote it on the

@@ -4,6 +4,7 @@
 # caches a folder beside it, and runs COMMAND on the system route.
 # Usage: system-route.sh BUILD COMMAND [ARGUMENT...]
 set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
 build=$1
 shift
 copy=$(mktemp -d /tmp/system-route.XXXXXX)

@@ -11,7 +11,7 @@
 # Where no route can run (off, or Wine or qemu not installed), it writes why
 # to STATE/unavailable and the Wine tests skip; an unknown route, or one
 # forced where it cannot run, fails here. The state's files are those that
-# lib.sh lists.
+# README.md beside the scripts lists.
 #
 # First it ends what an earlier run of this state left, then holds
 # STATE/lock for the run: the guest inherits it. The guest outlives this

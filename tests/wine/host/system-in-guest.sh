@@ -10,6 +10,7 @@
 # Usage: system-in-guest.sh BUILD SECONDS COMMAND [ARGUMENT...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib.sh"
 build=$(realpath "$1")
 seconds=$2
 shift 2

@@ -14,7 +14,7 @@ folder=$1
 state=$folder/wine
 # A run of this test that was stopped itself may have left its wine_start
 # running, and what that started.
-"$here/host/stop.sh" "$state" >/dev/null || { echo "FAILED: what an earlier run of this test left still runs"; exit 1; }
+"$here/host/stop.sh" "$state" >/dev/null || fail "what an earlier run of this test left still runs"
 rm -rf "$folder"
 mkdir -p "$folder/cache/quarvine"
 trap '"$here/host/stop.sh" "$state" >/dev/null' EXIT
@@ -50,8 +50,7 @@ wait "$start" 2>/dev/null
 cat "$folder/start.log"
 if [ -z "$left" ]; then
     [ ! -f "$state/unavailable" ] || { echo "Skipped: $(cat "$state/unavailable")"; exit 77; }
-    echo "FAILED: wine_start was not seen mid-way within 120 s"
-    exit 1
+    fail "wine_start was not seen mid-way within 120 s"
 fi
 # And what stands for a test program's script that timeout held out of the
 # reach of the Ctrl-C, as run.sh's is on this machine: only the run's mark
@@ -59,23 +58,19 @@ fi
 QUARVINE_WINE_RUN=$(realpath "$state") setsid timeout 300 sleep 300 &
 left+=" $!"
 route=$(cat "$state/route")
-outlived=()
-for pid in $left; do
-    id=$(identity "$pid")
-    [ -z "$id" ] || outlived+=("$id")
-done
-[ "${#outlived[@]}" -gt 0 ] || { echo "FAILED: nothing of the wine_start stopped on route $route outlived it"; exit 1; }
+mapfile -t outlived < <(identities $left)
+[ "${#outlived[@]}" -gt 0 ] || fail "nothing of the wine_start stopped on route $route outlived it"
 echo "wine_start stopped on route $route; left running: pids ${outlived[*]%% *}"
 
 output=$(QUARVINE_WINE=off "$here/host/start.sh" "$state" 2>&1)
 status=$?
 echo "$output"
-[ "$status" -eq 0 ] || { echo "FAILED: the next wine_start failed"; exit 1; }
+[ "$status" -eq 0 ] || fail "the next wine_start failed"
 named=
 for id in "${outlived[@]}"; do
-    ! still_runs "$id" || { echo "FAILED: pid ${id%% *}, which the stopped wine_start left, still runs"; exit 1; }
+    ! still_runs "$id" || fail "pid ${id%% *}, which the stopped wine_start left, still runs"
     ! grep -qw "${id%% *}" "$state/ended" || named=yes
 done
 # Some of Wine's own processes may end by themselves before wine_start looks.
-[ -n "$named" ] || { echo "FAILED: the next wine_start named none of pids ${outlived[*]%% *} as ended"; exit 1; }
+[ -n "$named" ] || fail "the next wine_start named none of pids ${outlived[*]%% *} as ended"
 rm -rf "$folder"

@@ -14,11 +14,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 case=$1
 folder=$2
 state=$folder/wine
-"$here/host/stop.sh" "$state" >/dev/null || { echo "FAILED: what an earlier run of this test left still runs"; exit 1; }
-rm -rf "$folder"
-mkdir -p "$folder/bin" "$folder/kernel" "$folder/cache"
 export XDG_CACHE_HOME=$folder/cache PATH=$folder/bin:$PATH
 . "$here/lib.sh"
+"$here/host/stop.sh" "$state" >/dev/null || fail "what an earlier run of this test left still runs"
+rm -rf "$folder"
+mkdir -p "$folder/bin" "$folder/kernel" "$folder/cache"
 touch "$folder/kernel/vmlinuz" "$folder/kernel/initrd.img"
 
 # The guest that boots says so on its console and on the control pipe, and
@@ -64,18 +64,18 @@ stopped=$("$here/host/stop.sh" "$state" 2>&1)
 echo "$output"
 echo "boot.sh ended with $status after $took s: ${emulation:-no emulation recorded}; stop.sh: ${stopped:-nothing to end}"
 left=$(guests_of "$state")
-[ -z "$left" ] || { kill -KILL "${left%% *}"; echo "FAILED: the fake guest (pid ${left%% *}) was left running"; exit 1; }
+[ -z "$left" ] || { kill -KILL "${left%% *}"; fail "the fake guest (pid ${left%% *}) was left running"; }
 if [ "$case" = fails ]; then
-    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || { echo "FAILED: boot.sh did not fail by itself"; exit 1; }
-    [ "$took" -le 60 ] || { echo "FAILED: boot.sh took more than a minute to fail"; exit 1; }
-    grep -q "this qemu of the route test cannot start" <<<"$output" || { echo "FAILED: qemu's own message was not shown"; exit 1; }
-    [ ! -e "$caches/kvm-left" ] || { echo "FAILED: a qemu that ended left KVM: $(cat "$caches/kvm-left")"; exit 1; }
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "boot.sh did not fail by itself"
+    [ "$took" -le 60 ] || fail "boot.sh took more than a minute to fail"
+    grep -q "this qemu of the route test cannot start" <<<"$output" || fail "qemu's own message was not shown"
+    [ ! -e "$caches/kvm-left" ] || fail "a qemu that ended left KVM: $(cat "$caches/kvm-left")"
     exit 0
 fi
 why="the guest showed no sign of booting within 20 s"
-[ -n "$hung" ] || { echo "FAILED: boot.sh did not try KVM"; exit 1; }
-[ "$status" -eq 0 ] || { echo "FAILED: the guest did not boot under software emulation"; exit 1; }
+[ -n "$hung" ] || fail "boot.sh did not try KVM"
+[ "$status" -eq 0 ] || fail "the guest did not boot under software emulation"
 [ "$emulation" = "software emulation; KVM was left: $why" ] ||
-    { echo "FAILED: the emulation does not say that KVM was left, and why"; exit 1; }
+    fail "the emulation does not say that KVM was left, and why"
 [ "$(cat "$caches/kvm-left")" = "$(cat /proc/sys/kernel/random/boot_id) $why" ] ||
-    { echo "FAILED: KVM was not left for the rest of this boot"; exit 1; }
+    fail "KVM was not left for the rest of this boot"

@@ -4,6 +4,7 @@
 # no route must skip.
 # Usage: skip.sh FOLDER
 set -uo pipefail
+. "$(dirname "$0")/../lib.sh"
 folder=$1
 rm -rf "$folder/system" "$folder/off"
 mkdir -p "$folder/system" "$folder/off"
@@ -20,6 +21,5 @@ chmod +x "$folder/bin/wineserver"
 output=$(PATH=$folder/bin:$PATH ctest --test-dir "$folder" --output-on-failure 2>&1)
 echo "$output"
 grep -Eq "failed_after_skip_line .*\*\*\*Failed" <<<"$output" ||
-    { echo "FAILED: a test that failed after the old skip line did not count as failed"; exit 1; }
-grep -Eq "no_route .*\*\*\*Skipped" <<<"$output" ||
-    { echo "FAILED: a test with no route did not skip"; exit 1; }
+    fail "a test that failed after the old skip line did not count as failed"
+grep -Eq "no_route .*\*\*\*Skipped" <<<"$output" || fail "a test with no route did not skip"
