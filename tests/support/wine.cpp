@@ -20,7 +20,7 @@ namespace {
 
 const fs::path kState = QUARVINE_WINE_STATE;
 
-// The program's own Wine machine, which tests/wine/host/run.sh copied for it.
+// The program's own Wine machine, which tests/wine/runner/run.sh copied for it.
 fs::path Machine()
 {
     const char* machine = getenv("QUARVINE_WINE_MACHINE");
@@ -56,7 +56,7 @@ std::string WineUnavailableReason()
     if (fs::exists(kState / "unavailable"))
         return FirstLine(kState / "unavailable");
     if (Machine().empty() || Prefix().empty())
-        return "no Wine machine of its own (tests/wine/host/run.sh copies one for each test program)";
+        return "no Wine machine of its own (tests/wine/runner/run.sh copies one for each test program)";
     if (!fs::exists(WindowsBuildFile("Quarvine.dll")))
         return "no Windows build in " QUARVINE_WINDOWS_BUILD " (build the windows preset first)";
     return "";
@@ -207,7 +207,7 @@ std::vector<int> WineProcesses(const std::string& program)
 namespace {
 
 // Under Wine, a program that finds no Wine machine fails with the reason:
-// where none can run, tests/wine/host/run.sh skips the test and never starts it.
+// where none can run, tests/wine/runner/run.sh skips the test and never starts it.
 // A run with a failure ends with what Wine itself wrote.
 class WineRun : public ::testing::Environment {
 public:

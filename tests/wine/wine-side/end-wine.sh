@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ends Wine's server of a prefix and every Wine process of it, those the
-# server cannot reach included, on the machine where it runs (this one or
+# server cannot reach included, where it runs (the runner or
 # the guest). Says what it ended; exits 1 when some still run. Ends
 # within 30 s.
 # Usage: end-wine.sh PREFIX LOG

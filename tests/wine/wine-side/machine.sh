@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs a test program of the Windows tier on a Wine machine of its own, where
-# Wine runs (this machine or the guest): a copy of the cached one in MACHINE
+# Wine runs (the runner or the guest): a copy of the kept one in MACHINE
 # (its machine.tar, made by cache.sh) with a Wine server of its own, which
-# ends with the program. The program runs with the machine's Wine
-# environment exported (wine_environment) and finds the machine's folder
-# through QUARVINE_WINE_MACHINE. A machine whose program passed is removed; one whose
-# program failed stays for a look in KEPT (from the guest's memory, on the
-# state's share), all but its Windows folder.
+# ends with the program. The program runs with the Wine machine's
+# environment exported (wine_environment) and finds its folder through
+# QUARVINE_WINE_MACHINE. A Wine machine whose program passed is removed; one
+# whose program failed stays for a look in KEPT (from the guest's memory, on
+# the state's share), all but its Windows folder.
 # Usage: machine.sh CACHE MACHINE KEPT PROGRAM [ARGUMENT...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

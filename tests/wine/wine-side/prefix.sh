@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the Wine machine that the cache keeps, on the machine that runs Wine
-# (this one or the guest): FOLDER/prefix, which wineboot makes and whose
+# Makes the kept Wine machine where Wine runs (the runner or the guest):
+# FOLDER/prefix, which wineboot makes and whose
 # server then ends, so that all of it is on disk, and FOLDER/home beside it.
 # The prefix's links to the user's folders name the home relatively, so a
 # copy of FOLDER anywhere is whole. With COPY, the finished FOLDER is copied

@@ -14,9 +14,9 @@ export QUARVINE_WINE=off
 rm -rf "$folder"
 mkdir -p "$folder"
 
-"$here/host/start.sh" "$state" >/dev/null || fail "the first run's wine_start failed"
+"$here/runner/start.sh" "$state" >/dev/null || fail "the first run's wine_start failed"
 before=$(cat "$state/owner")
-output=$(bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" 2>&1)
+output=$(bash -c '"$0" "$1"; exit $?' "$here/runner/start.sh" "$state" 2>&1)
 status=$?
 echo "$output"
 [ "$status" -eq 1 ] || fail "the second run's wine_start ended with $status, not 1"
@@ -28,7 +28,7 @@ grep -q "^Another test run of this build (pid $$) uses its Wine machine" <<<"$ou
 for round in 1 2 3; do
     rm -rf "$state"
     for run in a b; do
-        bash -c '"$0" "$1" >/dev/null 2>&1; echo $? >"$2"; sleep 2' "$here/host/start.sh" "$state" "$folder/$run" &
+        bash -c '"$0" "$1" >/dev/null 2>&1; echo $? >"$2"; sleep 2' "$here/runner/start.sh" "$state" "$folder/$run" &
     done
     wait
     statuses="$(cat "$folder/a") $(cat "$folder/b")"

@@ -10,7 +10,7 @@ rm -rf "$folder/system" "$folder/off"
 mkdir -p "$folder/system" "$folder/off"
 echo system >"$folder/system/route"
 echo "QUARVINE_WINE=off" >"$folder/off/unavailable"
-# The system route's machine: an empty one, whose server need not run, as
+# The system route's Wine machine: an empty one, whose server need not run, as
 # the program starts no Windows process.
 machine=$folder/system/machine
 mkdir -p "$machine/prefix" "$machine/home" "$folder/bin"

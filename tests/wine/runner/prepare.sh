@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prepares the emulated guest that runs the Windows tier where this
-# machine's kernel refuses 32-bit programs: the kernel of Debian's own
+# runner's kernel refuses 32-bit programs: the kernel of Debian's own
 # linux-image-amd64, which runs them, and an initramfs that mounts this
-# machine's root over 9p. Both are kept in a cache folder named for all that
+# runner's root over 9p. Both are kept in a cache folder named for all that
 # makes them (these scripts, the kernel and busybox versions), built beside
 # it and moved into place whole, and checked before each use (the cache
 # helpers of lib.sh). Prints the cache folder.
@@ -16,7 +16,7 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 
 # The package that linux-image-amd64 depends on is the current kernel. It is
-# unpacked, not installed: this machine's own kernel stays.
+# unpacked, not installed: the runner's own kernel stays.
 choose() {
     package=$(apt-cache depends linux-image-amd64 2>/dev/null |
         sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n 1)

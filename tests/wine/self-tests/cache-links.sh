@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A test program's Wine machine links its Windows folder to the cache, yet
-# the cache is shared by every machine side by side and by every run after:
-# a write into the machine must stay in the machine, one through a link
+# the cache is shared by every Wine machine side by side and by every run after:
+# a write into the Wine machine must stay in it, one through a link
 # must fail, and one that root makes anyway must fail its test, naming the
 # file. Shown on a small cache made as cache.sh makes one, with machine.sh
 # itself; Wine's server is a stand-in, as the program starts no Windows

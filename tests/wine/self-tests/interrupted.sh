@@ -14,10 +14,10 @@ folder=$1
 state=$folder/wine
 # A run of this test that was stopped itself may have left its wine_start
 # running, and what that started.
-"$here/host/stop.sh" "$state" >/dev/null || fail "what an earlier run of this test left still runs"
+"$here/runner/stop.sh" "$state" >/dev/null || fail "what an earlier run of this test left still runs"
 rm -rf "$folder"
 mkdir -p "$folder/cache/quarvine"
-trap '"$here/host/stop.sh" "$state" >/dev/null' EXIT
+trap '"$here/runner/stop.sh" "$state" >/dev/null' EXIT
 for kernel in "$caches"/guest-*; do
     [ ! -d "$kernel" ] || ln -s "$kernel" "$folder/cache/quarvine/"
 done
@@ -37,7 +37,7 @@ mid_way() {
 # under a killed CTest.
 # The shell carries the run's mark, so that, should this test itself be
 # stopped, the next run of it ends the shell and all it started.
-QUARVINE_WINE_RUN=$(realpath -m "$state") setsid bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" \
+QUARVINE_WINE_RUN=$(realpath -m "$state") setsid bash -c '"$0" "$1"; exit $?' "$here/runner/start.sh" "$state" \
     >"$folder/start.log" 2>&1 &
 start=$!
 for _ in $(seq 600); do
@@ -53,7 +53,7 @@ if [ -z "$left" ]; then
     fail "wine_start was not seen mid-way within 120 s"
 fi
 # And what stands for a test program's script that timeout held out of the
-# reach of the Ctrl-C, as run.sh's is on this machine: only the run's mark
+# reach of the Ctrl-C, as run.sh's is on the runner: only the run's mark
 # tells it.
 QUARVINE_WINE_RUN=$(realpath "$state") setsid timeout 300 sleep 300 &
 left+=" $!"
@@ -62,7 +62,7 @@ mapfile -t outlived < <(identities $left)
 [ "${#outlived[@]}" -gt 0 ] || fail "nothing of the wine_start stopped on route $route outlived it"
 echo "wine_start stopped on route $route; left running: pids ${outlived[*]%% *}"
 
-output=$(QUARVINE_WINE=off "$here/host/start.sh" "$state" 2>&1)
+output=$(QUARVINE_WINE=off "$here/runner/start.sh" "$state" 2>&1)
 status=$?
 echo "$output"
 [ "$status" -eq 0 ] || fail "the next wine_start failed"

@@ -4,7 +4,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/lib.sh"
-output=$(QUARVINE_WINE=gust "$here/host/start.sh" "$1" 2>&1)
+output=$(QUARVINE_WINE=gust "$here/runner/start.sh" "$1" 2>&1)
 status=$?
 echo "$output"
 [ "$status" -ne 0 ] || fail "wine_start passed with QUARVINE_WINE=gust"
