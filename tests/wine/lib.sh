@@ -1,8 +1,9 @@
 # What the Windows tier's scripts share, on the runner and in the guest.
-# Each of them sources it but guest/init, which runs before the runner's
-# root, and with it this file, is mounted. The files of a run's state and of the caches,
-# with who writes and who reads each, are listed once, in README.md beside
-# this file.
+# Each of them sources it but two: guest/init, which runs before the
+# runner's root, and with it this file, is mounted, and
+# self-tests/skip-line-then-fail.sh, which stands for a test program of the
+# product. The files of a run's state and of the caches, with who writes
+# and who reads each, are listed once, in README.md beside this file.
 #
 # Once a run has taken its state, all it starts on the runner carries the
 # run's mark QUARVINE_WINE_RUN=STATE in its environment (start.sh, run.sh),
