@@ -15,8 +15,10 @@ wine_side=$(cd "$here/../wine-side" && pwd)
 state=$1
 route=$(cat "$state/route")
 
+# Of lib.sh, the two functions that shape it, not their comments.
 key=$({
-    cat "$here/cache.sh" "$wine_side/prefix.sh" "$here/../lib.sh"
+    cat "$here/cache.sh" "$wine_side/prefix.sh"
+    declare -f wine_environment machine_tar
     wine --version </dev/null
     dpkg-query -W -f '${Package} ${Version}\n' 'wine*' 'libwine*' 2>/dev/null || true
     id -un
