@@ -164,7 +164,7 @@ public:
     // the drive's root at the Linux root.
     fs::path MakeOwnDrive(const Environment& environment, const fs::path& folder) const override
     {
-        const fs::path link = fs::path(environment.at("WINEPREFIX")) / "dosdevices" / "q:";
+        const fs::path link = WinePrefix() / "dosdevices" / "q:";
         fs::remove(link);
         fs::create_directory_symlink(folder, link);
         ChildProcess cd;

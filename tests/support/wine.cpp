@@ -35,14 +35,6 @@ std::string FirstLine(const fs::path& path)
     return line;
 }
 
-// The program runs with its Wine machine's environment exported
-// (wine_environment in tests/wine/lib.sh), and every child inherits it.
-fs::path Prefix()
-{
-    const char* prefix = getenv("WINEPREFIX");
-    return prefix ? prefix : "";
-}
-
 }  // namespace
 
 bool OnWine()
@@ -55,7 +47,7 @@ std::string WineUnavailableReason()
 {
     if (fs::exists(kState / "unavailable"))
         return FirstLine(kState / "unavailable");
-    if (Machine().empty() || Prefix().empty())
+    if (Machine().empty() || WinePrefix().empty())
         return "no Wine machine of its own (tests/wine/runner/run.sh copies one for each test program)";
     if (!fs::exists(WindowsBuildFile("Quarvine.dll")))
         return "no Windows build in " QUARVINE_WINDOWS_BUILD " (build the windows preset first)";
@@ -172,6 +164,14 @@ std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lin
     return received;
 }
 
+// The program runs with its Wine machine's environment exported
+// (wine_environment in tests/wine/lib.sh), and every child inherits it.
+fs::path WinePrefix()
+{
+    const char* prefix = getenv("WINEPREFIX");
+    return prefix ? prefix : "";
+}
+
 fs::path WineMachineFile(const std::string& name)
 {
     return Machine() / name;
@@ -180,12 +180,12 @@ fs::path WineMachineFile(const std::string& name)
 fs::path WineRoamingFolder()
 {
     const passwd* user = getpwuid(getuid());
-    return Prefix() / "drive_c/users" / (user ? user->pw_name : "") / "AppData/Roaming";
+    return WinePrefix() / "drive_c/users" / (user ? user->pw_name : "") / "AppData/Roaming";
 }
 
 fs::path WineWindowsFolder()
 {
-    return Prefix() / "drive_c/windows";
+    return WinePrefix() / "drive_c/windows";
 }
 
 // Found as the tier's scripts find them (tests/wine/lib.sh).
@@ -193,7 +193,7 @@ std::vector<int> WineProcesses(const std::string& program)
 {
     ChildProcess finder;
     finder.arguments = {"bash", "-c", ". \"$0\" && prefix_processes \"$1\" \"$2\"", QUARVINE_WINE_LIBRARY,
-                        Prefix().string(), program};
+                        WinePrefix().string(), program};
     finder.output = Machine() / "processes.txt";
     std::vector<int> processes;
     if (Run(finder) != 0)

@@ -37,6 +37,9 @@ std::string ReadHklmText(const std::string& key, const std::string& name);
 // which sends them in the ANSI code page, not as the UTF-16 written.
 std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lines);
 
+// The prefix of the program's Wine machine.
+std::filesystem::path WinePrefix();
+
 // A file of the program's own in its Wine machine's folder, beside the prefix.
 std::filesystem::path WineMachineFile(const std::string& name);
 
