@@ -12,11 +12,10 @@ dist=$(realpath "${2:-dist}")
 wine --version >/dev/null 2>&1 || exit 3
 
 machine=$(mktemp -d /tmp/quarvine-wine-example-XXXXXX)
-# The Wine environment of the tests' machines: a home of the machine's own,
-# not the user's, for the Desktop and Documents that Wine links.
-. tests/wine/wine-side/environment.sh
-wine_environment "$machine" >"$machine/environment"
-export_environment "$machine/environment"
+# The Wine environment of the tests' Wine machines: a home of the machine's
+# own, not the user's, for the Desktop and Documents that Wine links.
+. tests/wine/lib.sh
+wine_environment "$machine"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$machine"' EXIT
 mkdir "$HOME"
 windows() { echo "Z:${1//\//\\}"; }

@@ -2,7 +2,7 @@
 # Every test: the checks on the built Quarvine.dll (with its size against the
 # budget) and on the installers makensis compiles; the module on the Linux
 # stand-in, and the same installer runs on the real DLL under Wine (in an
-# emulated guest where this machine's kernel refuses 32-bit programs); then
+# emulated guest where the runner's kernel refuses 32-bit programs); then
 # 32-bit under qemu-i386, under AddressSanitizer and UndefinedBehaviorSanitizer,
 # and a short run of each fuzzer.
 set -euo pipefail

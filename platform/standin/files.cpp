@@ -1,9 +1,9 @@
-// File attributes and folder creation on the host file system, paths in
+// File attributes and folder creation on the Linux file system, paths in
 // Windows form, with the length limits of Windows without long-path support.
 #include <sys/stat.h>
 
 #include "platform/standin/faults.h"
-#include "platform/standin/host_paths.h"
+#include "platform/standin/linux_paths.h"
 
 namespace {
 
@@ -23,15 +23,15 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR path)
     if (CallFails("GetFileAttributesW"))
         return INVALID_FILE_ATTRIBUTES;
     int length = lstrlenW(path);
-    std::string host;
+    std::string linuxPath;
     struct stat info;
-    if (length > kLongestPath || !ToHostPath(path, host) || stat(host.c_str(), &info) != 0 ||
+    if (length > kLongestPath || !ToLinuxPath(path, linuxPath) || stat(linuxPath.c_str(), &info) != 0 ||
         !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
         return INVALID_FILE_ATTRIBUTES;
     DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
         attributes |= FILE_ATTRIBUTE_READONLY;
-    if (host.size() > 1 && host[host.rfind('/', host.size() - 2) + 1] == '.')
+    if (linuxPath.size() > 1 && linuxPath[linuxPath.rfind('/', linuxPath.size() - 2) + 1] == '.')
         attributes |= FILE_ATTRIBUTE_HIDDEN;
     return attributes;
 }
@@ -43,8 +43,8 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
     if (CallFails("CreateDirectoryW"))
         return FALSE;
     int length = lstrlenW(path);
-    std::string host;
-    return length <= kLongestNewFolder && ToHostPath(path, host) && mkdir(host.c_str(), 0777) == 0;
+    std::string linuxPath;
+    return length <= kLongestNewFolder && ToLinuxPath(path, linuxPath) && mkdir(linuxPath.c_str(), 0777) == 0;
 }
 
 }

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/standin/faults.h"
-#include "platform/standin/host_paths.h"
+#include "platform/standin/linux_paths.h"
 #include "platform/standin/utf16.h"
 
 namespace {
@@ -43,11 +43,11 @@ HMODULE FindLoaded(const std::u16string& name)
 // Loads the file the path names; false when there is no such file, so the search goes on.
 bool LoadFile(const std::u16string& path, HMODULE& module)
 {
-    std::string host;
+    std::string linuxPath;
     struct stat info;
-    if (!ToHostPath(path.c_str(), host) || stat(host.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (!ToLinuxPath(path.c_str(), linuxPath) || stat(linuxPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
-    module = static_cast<HMODULE>(dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL));
+    module = static_cast<HMODULE>(dlopen(linuxPath.c_str(), RTLD_NOW | RTLD_LOCAL));
     return true;
 }
 

@@ -2,7 +2,7 @@
 // on Windows shares. A null value removes the key; removing a whole section
 // (a null key) is not offered: the module never does.
 #include "platform/standin/faults.h"
-#include "platform/standin/host_paths.h"
+#include "platform/standin/linux_paths.h"
 #include "platform/standin/profile_file.h"
 #include "platform/standin/profile_text.h"
 
@@ -13,13 +13,13 @@ const size_t kNumberTextLength = 29;
 
 // The file's Linux path. A name without a folder is a file of the Windows
 // folder, which the stand-in does not have; a path must fit MAX_PATH.
-bool ProfilePath(LPCWSTR file, std::string& host)
+bool ProfilePath(LPCWSTR file, std::string& linuxPath)
 {
     int length = lstrlenW(file);
     bool hasFolder = false;
     for (int i = 0; i < length; ++i)
         hasFolder |= file[i] == '\\' || file[i] == '/';
-    return hasFolder && length < MAX_PATH && ToHostPath(file, host);
+    return hasFolder && length < MAX_PATH && ToLinuxPath(file, linuxPath);
 }
 
 unsigned int DigitValue(char16_t c)

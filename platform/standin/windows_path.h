@@ -5,4 +5,4 @@
 #include <string>
 
 // An absolute Linux path in Windows form.
-std::u16string ToWindowsPath(const std::string& host);
+std::u16string ToWindowsPath(const std::string& linuxPath);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "tests/support/debug_lines.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ Lines ExampleOptions(const std::string& installDir)
 
 TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
 {
-    InstallerMachine installer;
+    InstallerSandbox installer;
     const std::string installDir = WindowsPath(installer.Root() / "Vestrel");
     installer.PutUploadLibrary(installer.InstallerFolder());
     installer.PutUploadLibrary(installer.Root() / "Vestrel");
@@ -46,7 +46,7 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
               Dated({Expected("1", "", "2.1.0.5", "0", ""), Expected("2", "2.1.0.5", "2.1.0.5", "0", "")},
                     installer.Today()));
 
-    InstallerMachine uninstaller;
+    InstallerSandbox uninstaller;
     const std::string appDir = WindowsPath(uninstaller.Root() / "Vestrel");
     uninstaller.PutUploadLibrary(uninstaller.Root() / "Vestrel");
 

@@ -4,7 +4,7 @@
 
 #include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 #include "tests/support/placeholders.h"
 
 namespace {
@@ -114,7 +114,7 @@ class RunsThePluginCallsAndStackLinesOfTheNamedBody : public ::testing::TestWith
 TEST_P(RunsThePluginCallsAndStackLinesOfTheNamedBody, Row)
 {
     const HostCase& c = GetParam();
-    InstallerMachine runner;
+    InstallerSandbox runner;
 
     InstallerRun run = runner.RunScript(c.script, c.section, c.options);
 
@@ -157,7 +157,7 @@ class RefusesWhatMakensisWouldRefuseBeforeAnythingRuns : public ::testing::TestW
 TEST_P(RefusesWhatMakensisWouldRefuseBeforeAnythingRuns, Row)
 {
     const ErrorCase& c = GetParam();
-    InstallerMachine runner;
+    InstallerSandbox runner;
 
     InstallerRun run =
         runner.RunScript(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
@@ -192,7 +192,7 @@ TEST(Host, LargeStringEntriesPassEveryCommand)
                                "  Quarvine::UploadStatistics " + kind + "\n"
                                "  Quarvine::UploadUninstallStartStatistics " + value + " " + text + "\n"
                                "SectionEnd\n";
-    InstallerMachine runner;
+    InstallerSandbox runner;
     runner.PutUploadLibrary(runner.InstallerFolder());
 
     InstallerRun run = runner.RunScript(script, "Run", {"--string-size", "8192"});

@@ -13,7 +13,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 #include "tests/support/placeholders.h"
 #include "tests/support/wine.h"
 
@@ -33,27 +33,27 @@ protected:
     void SetUp() override
     {
         fs::remove_all(UserDataFolder());
-        m_machine.PutUploadLibrary(m_machine.InstallerFolder());
+        m_sandbox.PutUploadLibrary(m_sandbox.InstallerFolder());
     }
 
-    // The program's machine starts without the installed version, and each
+    // The program's sandbox starts without the installed version, and each
     // test leaves it so: one that set the version, or failed while an
     // installer may have left it, removes it.
     void TearDown() override
     {
         if (m_versionSet || HasFailure())
-            DeleteMachineKey(kVersionKey);
+            DeleteHklmKey(kVersionKey);
     }
 
     void SetInstalledVersion(const std::string& text)
     {
-        SetMachineValue(kVersionKey, "Version", Utf16Value(text));
+        SetHklmValue(kVersionKey, "Version", Utf16Value(text));
         m_versionSet = true;
     }
 
     static fs::path UserDataFolder() { return WineRoamingFolder() / "Vestrel"; }
     // Where the installers install: $INSTDIR.
-    fs::path App() const { return m_machine.Root() / "app"; }
+    fs::path App() const { return m_sandbox.Root() / "app"; }
     std::string AppFolder() const { return WindowsPath(App()); }
 
     // Compiles script into the installer's folder; the installer's path.
@@ -63,9 +63,9 @@ protected:
         makensis.arguments = {"makensis", "-WX", "-V2", "-NOCD",
                               "-X!addplugindir /x86-unicode \"" + WindowsBuildFile(".").string() + "\"",
                               "-X!addincludedir \"" QUARVINE_INCLUDE_DIR "\"", script.string()};
-        makensis.currentFolder = m_machine.InstallerFolder();
+        makensis.currentFolder = m_sandbox.InstallerFolder();
         EXPECT_EQ(::Run(makensis), 0) << script;
-        return m_machine.InstallerFolder() / outFile;
+        return m_sandbox.InstallerFolder() / outFile;
     }
 
     // Lines as expected, with the installer's own path and the temporary
@@ -104,10 +104,10 @@ protected:
     SentReport Report(const char* kind, const char* current, const char* next, const char* value,
                       const char* text) const
     {
-        return Expected(kind, current, next, value, text, m_machine.Today());
+        return Expected(kind, current, next, value, text, m_sandbox.Today());
     }
 
-    InstallerMachine m_machine;
+    InstallerSandbox m_sandbox;
     bool m_versionSet = false;
 };
 
@@ -127,7 +127,7 @@ protected:
             return QUARVINE_EXAMPLE_PATH;
         std::ifstream example(QUARVINE_EXAMPLE_PATH, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(example)), std::istreambuf_iterator<char>());
-        const fs::path script = m_machine.Root() / "ExampleDirectCalls.nsi";
+        const fs::path script = m_sandbox.Root() / "ExampleDirectCalls.nsi";
         std::ofstream(script, std::ios::binary) << std::regex_replace(text, std::regex(R"(\$\{Quarvine\.(\w+)\})"),
                                                                       "Quarvine::$1");
         return script;
@@ -138,14 +138,14 @@ TEST_P(TheExample, InstallsAndUninstalls)
 {
     const fs::path installer = Compile(Script(), "VestrelSetup.exe");
 
-    InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
+    InstallerRun install = m_sandbox.RunProgram(installer, {"/S", "/D=" + AppFolder()});
 
     EXPECT_EQ(install.exitStatus, 0);
     ExpectLines(install.debugLines,
                 {kInit, "SetCurrVersion", kMarker, kInstallerMark, "2.1.0.5SetNewVersion", "1@@UploadStatistics@@",
                  kSuccess, kMarker, AppFolder(), "2@@UploadStatistics@@", kSuccess},
                 installer);
-    EXPECT_EQ(ReadMachineText(kVersionKey, "Version"), "2.1.0.5");
+    EXPECT_EQ(ReadHklmText(kVersionKey, "Version"), "2.1.0.5");
     // The first report rolled the record of user 0 over to today.
     std::ifstream file(UserDataFolder() / "userdata" / "userdata.ini", std::ios::binary);
     const std::string record((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -158,15 +158,15 @@ TEST_P(TheExample, InstallsAndUninstalls)
     EXPECT_NE(record.find("UseTime=0"), std::string::npos) << record;
 
     const fs::path uninstaller = App() / "Uninstall.exe";
-    InstallerRun uninstall = m_machine.RunProgram(uninstaller, {"/S"});
+    InstallerRun uninstall = m_sandbox.RunProgram(uninstaller, {"/S"});
 
     EXPECT_EQ(uninstall.exitStatus, 0);
     ExpectLines(uninstall.debugLines,
                 {kInit, "2.1.0.5SetCurrVersion", kMarker, kTemporaryCopy, "SetNewVersion", kMarker, AppFolder(),
                  "1@@UploadUninstallStart@@manual", kSuccess, "4@@UploadStatistics@@", kSuccess},
                 uninstaller);
-    EXPECT_EQ(ReadMachineText(kVersionKey, "Version"), "");
-    EXPECT_EQ(m_machine.Reports(),
+    EXPECT_EQ(ReadHklmText(kVersionKey, "Version"), "");
+    EXPECT_EQ(m_sandbox.Reports(),
               (std::vector<SentReport>{Report("1", "", "2.1.0.5", "0", ""), Report("2", "2.1.0.5", "2.1.0.5", "0", ""),
                                   Report("3", "2.1.0.5", "", "1", "manual"), Report("4", "2.1.0.5", "", "0", "")}));
 }
@@ -180,12 +180,12 @@ TEST_F(Installers, TakeTheInstalledVersionAndLeaveTheScriptsOwnEntry)
     SetInstalledVersion("2.0.0.9");
     const fs::path installer = Compile(QUARVINE_SCENARIOS "/Versions.nsi", "Versions.exe");
 
-    InstallerRun run = m_machine.RunProgram(installer, {"/S"});
+    InstallerRun run = m_sandbox.RunProgram(installer, {"/S"});
 
     // 9 would say the entry below the arguments was taken.
     EXPECT_EQ(run.exitStatus, 0);
     ExpectLines(run.debugLines, kVersionsLines, installer);
-    EXPECT_EQ(m_machine.Reports(), (std::vector<SentReport>{Report("3", "2.0.0.9", "", "7", "kept apart ✓"),
+    EXPECT_EQ(m_sandbox.Reports(), (std::vector<SentReport>{Report("3", "2.0.0.9", "", "7", "kept apart ✓"),
                                                        Report("1", "2.0.0.9", "", "0", "")}));
 }
 
@@ -198,7 +198,7 @@ TEST_F(Installers, EndThoughTheyLeaveASystemProgramRunning)
                   fs::copy_options::overwrite_existing);
     const fs::path installer = Compile(QUARVINE_SCENARIOS "/Lingers.nsi", "Lingers.exe");
 
-    InstallerRun run = m_machine.RunProgram(installer, {"/S"});
+    InstallerRun run = m_sandbox.RunProgram(installer, {"/S"});
 
     const std::vector<int> lingering = WineProcesses("linger.exe");
     for (int process : lingering)
@@ -219,8 +219,8 @@ protected:
         const fs::path installer = Compile(QUARVINE_SCENARIOS "/OwnDlls.nsi", "OwnDlls.exe");
         const fs::path uninstaller = App() / "Uninstall.exe";
 
-        InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
-        InstallerRun uninstall = m_machine.RunProgram(uninstaller, {"/S"});
+        InstallerRun install = m_sandbox.RunProgram(installer, {"/S", "/D=" + AppFolder()});
+        InstallerRun uninstall = m_sandbox.RunProgram(uninstaller, {"/S"});
 
         EXPECT_EQ(install.exitStatus, 0);
         ExpectLines(install.debugLines,
@@ -236,16 +236,16 @@ protected:
 
 TEST_F(OwnDlls, LoadWithTheDllBesideTheLibrary)
 {
-    PutLibraryWithItsOwnDll({m_machine.InstallerFolder(), App()}, {m_machine.InstallerFolder(), App()});
+    PutLibraryWithItsOwnDll({m_sandbox.InstallerFolder(), App()}, {m_sandbox.InstallerFolder(), App()});
     RunAndExpect(kSuccess);
 }
 
 TEST_F(OwnDlls, DoNotLoadWithTheDllOnlyInTheInstallersOrCurrentFolder)
 {
-    const fs::path current = m_machine.Root() / "current";
-    fs::remove(m_machine.InstallerFolder() / "MBStatisticsUpload.dll");
-    PutLibraryWithItsOwnDll({App()}, {m_machine.InstallerFolder(), current});
-    m_machine.SetCurrentFolder(current);
+    const fs::path current = m_sandbox.Root() / "current";
+    fs::remove(m_sandbox.InstallerFolder() / "MBStatisticsUpload.dll");
+    PutLibraryWithItsOwnDll({App()}, {m_sandbox.InstallerFolder(), current});
+    m_sandbox.SetCurrentFolder(current);
     RunAndExpect(kNotExist);
 }
 
@@ -253,9 +253,9 @@ TEST_F(Installers, ReportFromOnInitAndUnOnInit)
 {
     const fs::path installer = Compile(QUARVINE_SCENARIOS "/OnInit.nsi", "OnInit.exe");
 
-    InstallerRun install = m_machine.RunProgram(installer, {"/S", "/D=" + AppFolder()});
+    InstallerRun install = m_sandbox.RunProgram(installer, {"/S", "/D=" + AppFolder()});
     const fs::path uninstaller = App() / "Uninstall.exe";
-    InstallerRun uninstall = m_machine.RunProgram(uninstaller, {"/S"});
+    InstallerRun uninstall = m_sandbox.RunProgram(uninstaller, {"/S"});
 
     EXPECT_EQ(install.exitStatus, 0);
     ExpectLines(install.debugLines,
@@ -267,7 +267,7 @@ TEST_F(Installers, ReportFromOnInitAndUnOnInit)
                 {kInit, kMarker, kTemporaryCopy, kMarker, AppFolder(), "2@@UploadUninstallStart@@from un.onInit",
                  kSuccess},
                 uninstaller);
-    EXPECT_EQ(m_machine.Reports(), (std::vector<SentReport>{Report("11", "", "3.0", "0", ""),
+    EXPECT_EQ(m_sandbox.Reports(), (std::vector<SentReport>{Report("11", "", "3.0", "0", ""),
                                                        Report("12", "", "3.0", "0", ""),
                                                        Report("3", "", "", "2", "from un.onInit")}));
 }

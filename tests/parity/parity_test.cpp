@@ -1,6 +1,6 @@
 // The stand-in side by side with Windows. One probe program, built natively
 // on the stand-in and as probe.exe for Windows, runs every row in a fresh
-// machine; natively its answers must be Windows' answers, and under Wine
+// sandbox; natively its answers must be Windows' answers, and under Wine
 // (QUARVINE_TARGET=wine) Wine's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -50,7 +50,7 @@ void Copy(const fs::path& from, const fs::path& to)
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-// The probe's machine: the folders, files and libraries the rows name (see
+// The probe's sandbox: the folders, files and libraries the rows name (see
 // the probe's sources), its registry values and its environment.
 ChildProcess PrepareProbe(const fs::path& root)
 {
@@ -75,8 +75,8 @@ ChildProcess PrepareProbe(const fs::path& root)
     probe.environment = target.NewMachine(root);
     probe.environment["PARITY_WORD"] = "word";
     for (const auto& [name, bytes] : RegistryValues())
-        target.SetMachineValue(root, kKey, name, bytes);
-    target.SetMachineValue(root, std::string(kKey) + "\\Nested\\Version", "Other", "x");
+        target.SetHklmValue(root, kKey, name, bytes);
+    target.SetHklmValue(root, std::string(kKey) + "\\Nested\\Version", "Other", "x");
     target.AddSearchFolder(probe.environment, onPath);
     target.Launch(probe, bin / "probe.exe", {WindowsPath(work)});
     probe.currentFolder = work;
@@ -87,8 +87,8 @@ ChildProcess PrepareProbe(const fs::path& root)
 
 ProbeRun RunProbe()
 {
-    TempDir machine;
-    const fs::path root = fs::canonical(machine.Path());
+    TempDir sandbox;
+    const fs::path root = fs::canonical(sandbox.Path());
     ChildProcess probe = PrepareProbe(root);
     ProbeRun run;
     run.exitStatus = Run(probe);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/standin/windows.h"
-#include "platform/standin/host_paths.h"
+#include "platform/standin/linux_paths.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/standin/windows.h"
-#include "platform/standin/host_paths.h"
+#include "platform/standin/linux_paths.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 
 #include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 struct BindingCase {
     const char* name;
     bool libraryBesideInstaller;
-    // Prepares the machine and gives the directory the script reloads from,
+    // Prepares the sandbox and gives the directory the script reloads from,
     // or nothing when the script does not reload.
-    std::function<std::string(InstallerMachine&)> prepare;
+    std::function<std::string(InstallerSandbox&)> prepare;
     const char* outcome;
 };
 
-std::string NoReload(InstallerMachine&)
+std::string NoReload(InstallerSandbox&)
 {
     return std::string();
 }
@@ -38,21 +38,21 @@ const BindingCase kBindingCases[] = {
     {"beside the installer", true, NoReload, kSuccess},
     {"nothing beside the installer", false, NoReload, kNotExist},
     {"reload from a directory that has the library", false,
-     [](InstallerMachine& m) {
+     [](InstallerSandbox& m) {
          m.PutUploadLibrary(m.Root() / "upload");
          return WindowsPath(m.Root() / "upload");
      },
      kSuccess},
     {"reload whose load fails keeps the binding", true,
-     [](InstallerMachine& m) { return WindowsPath(m.Root()); }, kSuccess},
+     [](InstallerSandbox& m) { return WindowsPath(m.Root()); }, kSuccess},
     {"reload whose library lacks the entry clears the binding", true,
-     [](InstallerMachine& m) {
+     [](InstallerSandbox& m) {
          m.PutLibraryWithoutEntry(m.Root() / "other");
          return WindowsPath(m.Root() / "other");
      },
      kNotExist},
     {"a loader that refuses the search flags still loads beside the installer", true,
-     [](InstallerMachine& m) {
+     [](InstallerSandbox& m) {
          m.SetEnvironment("QUARVINE_NO_SEARCH_FLAGS", "1");
          return std::string();
      },
@@ -60,7 +60,7 @@ const BindingCase kBindingCases[] = {
     // The path cut to fit names the installer's own folder, which has room
     // for the library's name.
     {"an installer path of 260 characters loads nothing", false,
-     [](InstallerMachine& m) {
+     [](InstallerSandbox& m) {
          m.MoveInstaller(Sized(Sized(m.Root(), 200), 260, ".exe"));
          m.PutUploadLibrary(m.InstallerFolder());
          return std::string();
@@ -68,7 +68,7 @@ const BindingCase kBindingCases[] = {
      kNotExist},
     // The path cut to fit ends inside a folder's name, and so names its parent.
     {"an installer path past 260 characters loads nothing from a parent folder", false,
-     [](InstallerMachine& m) {
+     [](InstallerSandbox& m) {
          const fs::path parent = Sized(m.Root(), 200);
          m.MoveInstaller(Sized(parent, 281) / "setup.exe");
          m.PutUploadLibrary(parent);
@@ -76,7 +76,7 @@ const BindingCase kBindingCases[] = {
      },
      kNotExist},
     {"reload from a directory that names a file keeps the binding", true,
-     [](InstallerMachine& m) {
+     [](InstallerSandbox& m) {
          m.PutLibraryWithoutEntry(m.Root() / "other");
          return WindowsPath(m.Root() / "other" / "MBStatisticsUpload.dll");
      },
@@ -88,13 +88,13 @@ class FollowsTheLastLibraryThatLoaded : public ::testing::TestWithParam<BindingC
 TEST_P(FollowsTheLastLibraryThatLoaded, Row)
 {
     const BindingCase& c = GetParam();
-    InstallerMachine machine;
+    InstallerSandbox sandbox;
     if (c.libraryBesideInstaller)
-        machine.PutUploadLibrary(machine.InstallerFolder());
-    const std::string directory = c.prepare(machine);
+        sandbox.PutUploadLibrary(sandbox.InstallerFolder());
+    const std::string directory = c.prepare(sandbox);
     std::vector<std::string> script = {"Quarvine::Init"};
     // The module writes the installer's path as far as its buffer holds it.
-    std::vector<std::string> expected = {kInit, kMarker, machine.InstallerPath().substr(0, 259)};
+    std::vector<std::string> expected = {kInit, kMarker, sandbox.InstallerPath().substr(0, 259)};
     if (!directory.empty()) {
         script.push_back("Quarvine::RefreshUploadStatistics \"" + directory + "\"");
         expected.insert(expected.end(), {kMarker, directory});
@@ -102,11 +102,11 @@ TEST_P(FollowsTheLastLibraryThatLoaded, Row)
     script.push_back("Quarvine::UploadStatistics 9");
     expected.insert(expected.end(), {"9@@UploadStatistics@@", c.outcome});
 
-    InstallerRun run = machine.Run(script);
+    InstallerRun run = sandbox.Run(script);
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.debugLines, expected);
-    EXPECT_EQ(machine.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
+    EXPECT_EQ(sandbox.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Binding, FollowsTheLastLibraryThatLoaded,
@@ -114,13 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Binding, FollowsTheLastLibraryThatLoaded,
 
 TEST(Binding, AnOverlongDirectoryIsCutByThePopAndLoadsNothing)
 {
-    InstallerMachine machine;
-    machine.PutUploadLibrary(machine.InstallerFolder());
-    machine.PutLibraryWithoutEntry(machine.Root() / "other");
-    std::string directory = WindowsPath(machine.Root() / "other");
+    InstallerSandbox sandbox;
+    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
+    sandbox.PutLibraryWithoutEntry(sandbox.Root() / "other");
+    std::string directory = WindowsPath(sandbox.Root() / "other");
     directory += std::string(300, '\\');
 
-    InstallerRun run = machine.Run(
+    InstallerRun run = sandbox.Run(
         {"Quarvine::Init", "Quarvine::RefreshUploadStatistics \"" + directory + "\"", "Quarvine::UploadStatistics 9"});
 
     ASSERT_EQ(run.debugLines.size(), 7u);

@@ -6,7 +6,7 @@
 #include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 #include "tests/support/placeholders.h"
 
 namespace {
@@ -95,19 +95,19 @@ class WriteTheirLinesAndReportWhatTheStackHeld : public ::testing::TestWithParam
 TEST_P(WriteTheirLinesAndReportWhatTheStackHeld, Row)
 {
     const CommandCase& c = GetParam();
-    InstallerMachine machine;
-    machine.PutUploadLibrary(machine.InstallerFolder());
-    machine.SetInstalledVersion(Utf16Value("2.1.0.5"));
+    InstallerSandbox sandbox;
+    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
+    sandbox.SetInstalledVersion(Utf16Value("2.1.0.5"));
     Lines script = {"Quarvine::Init"};
     script.insert(script.end(), c.script.begin(), c.script.end());
 
-    InstallerRun run = machine.Run(script);
+    InstallerRun run = sandbox.Run(script);
 
-    Lines expected = Placed(c.linesAfterInit, {{kInstallerMark, machine.InstallerPath()}});
+    Lines expected = Placed(c.linesAfterInit, {{kInstallerMark, sandbox.InstallerPath()}});
     expected.insert(expected.begin(), kInit);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.debugLines, expected);
-    EXPECT_EQ(machine.Reports(), Dated(c.reports, machine.Today()));
+    EXPECT_EQ(sandbox.Reports(), Dated(c.reports, sandbox.Today()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, WriteTheirLinesAndReportWhatTheStackHeld,

@@ -9,7 +9,7 @@
 #include "tests/support/debug_capture.h"
 #include "tests/support/debug_lines.h"
 #include "tests/support/host_stack.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 #include "tests/support/temp_dir.h"
 
 PLUGIN_COMMAND(SetCurrVersion);

@@ -4,7 +4,7 @@
 
 #include "tests/support/case_table.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 
 namespace {
 
@@ -42,17 +42,17 @@ class FillsAnEmptyCurrentVersionWithWhatTheValueHolds : public ::testing::TestWi
 TEST_P(FillsAnEmptyCurrentVersionWithWhatTheValueHolds, Row)
 {
     const RegistryCase& c = GetParam();
-    InstallerMachine machine;
-    machine.PutUploadLibrary(machine.InstallerFolder());
+    InstallerSandbox sandbox;
+    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
     if (c.present)
-        machine.SetInstalledVersion(c.bytes);
+        sandbox.SetInstalledVersion(c.bytes);
     std::vector<std::string> script = {"Quarvine::Init"};
     script.insert(script.end(), c.script.begin(), c.script.end());
 
-    InstallerRun run = machine.Run(script);
+    InstallerRun run = sandbox.Run(script);
 
     EXPECT_EQ(run.exitStatus, 0);
-    const auto reports = machine.Reports();
+    const auto reports = sandbox.Reports();
     ASSERT_EQ(reports.size(), c.sent.size());
     for (size_t i = 0; i < reports.size(); ++i)
         EXPECT_EQ(reports[i].currentVersion, c.sent[i]) << "report " << i;

@@ -9,7 +9,7 @@
 
 #include "tests/support/case_table.h"
 #include "tests/support/debug_lines.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 
 namespace fs = std::filesystem;
 
@@ -30,21 +30,21 @@ std::string DriveRelative(const fs::path& current)
 
 struct ReloadCase {
     const char* name;
-    // Plants libraries on the machine, whose current folder is given, and
+    // Plants libraries on the sandbox, whose current folder is given, and
     // gives the directory text.
-    std::function<std::string(InstallerMachine&, const fs::path&)> prepare;
+    std::function<std::string(InstallerSandbox&, const fs::path&)> prepare;
     const char* outcome;
 };
 
 const ReloadCase kReloadCases[] = {
     {"an empty text",
-     [](InstallerMachine& m, const fs::path& current) {
+     [](InstallerSandbox& m, const fs::path& current) {
          m.PutUploadLibrary(current);
          return std::string();
      },
      kNotExist},
     {"a folder name",
-     [](InstallerMachine& m, const fs::path& current) {
+     [](InstallerSandbox& m, const fs::path& current) {
          m.PutUploadLibrary(current / "planted");
          m.PutUploadLibrary(m.InstallerFolder() / "planted");
          return std::string("planted");
@@ -53,7 +53,7 @@ const ReloadCase kReloadCases[] = {
     // The append drops a leading "..\": what is left reads from the root
     // or from the current folder.
     {"a path up from the current folder",
-     [](InstallerMachine& m, const fs::path& current) {
+     [](InstallerSandbox& m, const fs::path& current) {
          const fs::path up = m.Root() / "up";
          for (const fs::path& folder : {up, current / up.relative_path(), m.Root() / up.relative_path()})
              m.PutUploadLibrary(folder);
@@ -61,26 +61,26 @@ const ReloadCase kReloadCases[] = {
      },
      kNotExist},
     {"a path relative to the current folder of a drive",
-     [](InstallerMachine& m, const fs::path& current) {
+     [](InstallerSandbox& m, const fs::path& current) {
          m.PutUploadLibrary(current / "x");
          return DriveRelative(current);
      },
      kNotExist},
     {"a path from the root of the current drive",
-     [](InstallerMachine& m, const fs::path&) {
+     [](InstallerSandbox& m, const fs::path&) {
          m.PutUploadLibrary(m.Root() / "rooted");
          return WithoutDrive(WindowsPath(m.Root() / "rooted"));
      },
      kNotExist},
     {"a relative path with a folder",
-     [](InstallerMachine& m, const fs::path& current) {
+     [](InstallerSandbox& m, const fs::path& current) {
          m.PutUploadLibrary(current / "x" / "y");
          m.PutUploadLibrary(m.InstallerFolder() / "x" / "y");
          return std::string("x\\y");
      },
      kNotExist},
     {"a full path with a drive",
-     [](InstallerMachine& m, const fs::path&) {
+     [](InstallerSandbox& m, const fs::path&) {
          m.PutUploadLibrary(m.Root() / "upload");
          return WindowsPath(m.Root() / "upload");
      },
@@ -92,19 +92,19 @@ class LoadsOnlyFromAFullPath : public ::testing::TestWithParam<ReloadCase> {};
 TEST_P(LoadsOnlyFromAFullPath, Row)
 {
     const ReloadCase& c = GetParam();
-    InstallerMachine machine;
-    const fs::path current = machine.Root() / "current";
+    InstallerSandbox sandbox;
+    const fs::path current = sandbox.Root() / "current";
     fs::create_directories(current);
-    machine.SetCurrentFolder(current);
-    const std::string directory = c.prepare(machine, current);
+    sandbox.SetCurrentFolder(current);
+    const std::string directory = c.prepare(sandbox, current);
 
-    InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::RefreshUploadStatistics \"" + directory + "\"",
+    InstallerRun run = sandbox.Run({"Quarvine::Init", "Quarvine::RefreshUploadStatistics \"" + directory + "\"",
                                     "Quarvine::UploadStatistics 9"});
 
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.debugLines, (std::vector<std::string>{kInit, kMarker, machine.InstallerPath(), kMarker,
+    EXPECT_EQ(run.debugLines, (std::vector<std::string>{kInit, kMarker, sandbox.InstallerPath(), kMarker,
                                                         directory, "9@@UploadStatistics@@", c.outcome}));
-    EXPECT_EQ(machine.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
+    EXPECT_EQ(sandbox.Reports().size(), c.outcome == kSuccess ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reload, LoadsOnlyFromAFullPath,
@@ -114,19 +114,19 @@ INSTANTIATE_TEST_SUITE_P(Reload, LoadsOnlyFromAFullPath,
 // with a copy without the entry where the text would lead.
 TEST(Reload, ARefusedDirectoryKeepsTheBinding)
 {
-    InstallerMachine machine;
-    machine.PutUploadLibrary(machine.InstallerFolder());
-    const fs::path current = machine.Root() / "current";
-    machine.PutLibraryWithoutEntry(current / "planted");
-    machine.PutLibraryWithoutEntry(machine.InstallerFolder() / "planted");
-    machine.SetCurrentFolder(current);
+    InstallerSandbox sandbox;
+    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
+    const fs::path current = sandbox.Root() / "current";
+    sandbox.PutLibraryWithoutEntry(current / "planted");
+    sandbox.PutLibraryWithoutEntry(sandbox.InstallerFolder() / "planted");
+    sandbox.SetCurrentFolder(current);
 
-    InstallerRun run = machine.Run(
+    InstallerRun run = sandbox.Run(
         {"Quarvine::Init", "Quarvine::RefreshUploadStatistics planted", "Quarvine::UploadStatistics 9"});
 
-    EXPECT_EQ(run.debugLines, (std::vector<std::string>{kInit, kMarker, machine.InstallerPath(), kMarker, "planted",
+    EXPECT_EQ(run.debugLines, (std::vector<std::string>{kInit, kMarker, sandbox.InstallerPath(), kMarker, "planted",
                                                         "9@@UploadStatistics@@", kSuccess}));
-    EXPECT_EQ(machine.Reports().size(), 1u);
+    EXPECT_EQ(sandbox.Reports().size(), 1u);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "tests/support/debug_lines.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_stack.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,7 +42,7 @@ protected:
 
     void SetInstalledVersion(const std::string& text)
     {
-        ThisTarget().SetMachineValue(m_root.Path(), "Software\\Marrowby Network\\Vestrel", "Version",
+        ThisTarget().SetHklmValue(m_root.Path(), "Software\\Marrowby Network\\Vestrel", "Version",
                                      Utf16Value(text));
     }
 

@@ -15,7 +15,7 @@ namespace {
 
 // The stand-in with libQuarvine.so, its host and upload library, under the
 // build's emulator where it has one; a registry folder and a clock of each
-// machine's own, at 2026-03-07 10:00 UTC.
+// sandbox's own, at 2026-03-07 10:00 UTC.
 class NativeTarget : public Target {
 public:
     fs::path Module() const override { return QUARVINE_MODULE_PATH; }
@@ -29,7 +29,7 @@ public:
     // The registry as the cases set it when the program starts.
     void Launch(ChildProcess& child, const fs::path& program, const std::vector<std::string>& arguments) const override
     {
-        ApplyMachineChanges();
+        ApplyHklmChanges();
         child.arguments.clear();
         if (*QUARVINE_EMULATOR)
             child.arguments.push_back(QUARVINE_EMULATOR);
@@ -51,7 +51,7 @@ public:
     }
 
     // A key is a folder, a value a file of its raw bytes.
-    void SetMachineValue(const fs::path& root, const std::string& key, const std::string& name,
+    void SetHklmValue(const fs::path& root, const std::string& key, const std::string& name,
                          const std::string& bytes) const override
     {
         std::string relative = key;
@@ -85,13 +85,13 @@ public:
     std::string WineVersion() const override { return ""; }
 };
 
-// Keys that a case wrote in the program's Wine prefix through SetMachineValue
-// leave a mark, so that the next machine starts without them. The host's
+// Keys that a case wrote in the program's Wine prefix through SetHklmValue
+// leave a mark, so that the next sandbox starts without them. The host's
 // runs set the installed version in their own process.
 const char kWrittenKeys[] = "keys-written";
 
 // Quarvine.dll in quarvine-host.exe, or in a real installer run inside
-// debug-lines.exe, with Wine's registry (the 32-bit view) and the machine's
+// debug-lines.exe, with Wine's registry (the 32-bit view) and the runner's
 // clock, in the program's own Wine prefix.
 class WineTarget : public Target {
 public:
@@ -106,7 +106,7 @@ public:
     // The registry as the cases set it when the program starts.
     void Launch(ChildProcess& child, const fs::path& program, const std::vector<std::string>& arguments) const override
     {
-        ApplyMachineChanges();
+        ApplyHklmChanges();
         child.arguments = {"wine", WindowsBuildFile("tools/debug-lines/debug-lines.exe").string(),
                            WindowsPath(program)};
         child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
@@ -115,7 +115,7 @@ public:
     // Without a debugger, each row starts one Windows process, not two.
     void LaunchHost(ChildProcess& child, const fs::path& host, const std::vector<std::string>& arguments) const override
     {
-        ApplyMachineChanges();
+        ApplyHklmChanges();
         child.arguments = {"wine", WindowsPath(host)};
         child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
     }
@@ -124,18 +124,16 @@ public:
     {
         std::ifstream written(WineMachineFile(kWrittenKeys));
         for (std::string key; std::getline(written, key);)
-            DeleteMachineKey(key);
+            DeleteHklmKey(key);
         fs::remove(WineMachineFile(kWrittenKeys));
-        Environment environment = {{"TZ", "UTC"}, {"QUARVINE_REPORTS", WindowsPath(root / "reports.txt")}};
-        AddWineEnvironment(environment);
-        return environment;
+        return {{"TZ", "UTC"}, {"QUARVINE_REPORTS", WindowsPath(root / "reports.txt")}};
     }
 
-    void SetMachineValue(const fs::path&, const std::string& key, const std::string& name,
+    void SetHklmValue(const fs::path&, const std::string& key, const std::string& name,
                          const std::string& bytes) const override
     {
         ExpectWritten(key);
-        ::SetMachineValue(key, name, bytes);
+        ::SetHklmValue(key, name, bytes);
     }
 
     void AddSearchFolder(Environment& environment, const fs::path& folder) const override
@@ -153,7 +151,7 @@ public:
         return text;
     }
 
-    // Wine's GetLocalTime follows the machine's clock and time zone; the
+    // Wine's GetLocalTime follows the runner's clock and time zone; the
     // host gives the module's import of it the time QUARVINE_LOCAL_TIME names.
     void SetLocalTime(Environment& environment, long long localTime) const override
     {
@@ -163,10 +161,10 @@ public:
     // A drive is a link in the prefix's dosdevices, and a process starts on
     // the deepest drive that holds its current folder. The link is checked
     // before any case relies on it: a current folder left on Z: would put
-    // the drive's root at the machine's root.
+    // the drive's root at the Linux root.
     fs::path MakeOwnDrive(const Environment& environment, const fs::path& folder) const override
     {
-        const fs::path link = fs::path(environment.at("WINEPREFIX")) / "dosdevices" / "q:";
+        const fs::path link = WinePrefix() / "dosdevices" / "q:";
         fs::remove(link);
         fs::create_directory_symlink(folder, link);
         ChildProcess cd;

@@ -42,15 +42,15 @@ public:
     virtual void LaunchHost(ChildProcess& child, const std::filesystem::path& host,
                             const std::vector<std::string>& arguments) const = 0;
 
-    // The environment of a new machine in the folder root, whose upload
+    // The environment of a new sandbox in the folder root, whose upload
     // library records reports in root/reports.txt: its registry starts
     // empty and its clock at Today().
     virtual Environment NewMachine(const std::filesystem::path& root) const = 0;
-    // Sets a value of the machine's HKEY_LOCAL_MACHINE, as the module (a
+    // Sets a value of the sandbox's HKEY_LOCAL_MACHINE, as the module (a
     // 32-bit program) reads it; the bytes go in unchanged.
-    virtual void SetMachineValue(const std::filesystem::path& root, const std::string& key, const std::string& name,
+    virtual void SetHklmValue(const std::filesystem::path& root, const std::string& key, const std::string& name,
                                  const std::string& bytes) const = 0;
-    // Puts folder on the library search path of the machine's programs.
+    // Puts folder on the library search path of the sandbox's programs.
     virtual void AddSearchFolder(Environment& environment, const std::filesystem::path& folder) const = 0;
 
     // The date a report made now carries, "YYYY-MM-DD".
@@ -58,9 +58,9 @@ public:
     // Moves the local clock of the module in the host's runs to the given
     // local time, in seconds since 1970.
     virtual void SetLocalTime(Environment& environment, long long localTime) const = 0;
-    // Makes folder the root of a drive of its own and the machine's programs
+    // Makes folder the root of a drive of its own and the sandbox's programs
     // start there; the link to remove afterwards, or empty where the target
-    // has no drive but the one whose root is the machine's own.
+    // has no drive but the one whose root is the Linux root.
     virtual std::filesystem::path MakeOwnDrive(const Environment& environment,
                                                const std::filesystem::path& folder) const = 0;
 

@@ -20,7 +20,7 @@ namespace {
 
 const fs::path kState = QUARVINE_WINE_STATE;
 
-// The program's own Wine machine, which tests/wine/host/run.sh copied for it.
+// The program's own Wine machine, which tests/wine/runner/run.sh copied for it.
 fs::path Machine()
 {
     const char* machine = getenv("QUARVINE_WINE_MACHINE");
@@ -35,13 +35,6 @@ std::string FirstLine(const fs::path& path)
     return line;
 }
 
-fs::path Prefix()
-{
-    std::map<std::string, std::string> environment;
-    AddWineEnvironment(environment);
-    return environment["WINEPREFIX"];
-}
-
 }  // namespace
 
 bool OnWine()
@@ -54,8 +47,8 @@ std::string WineUnavailableReason()
 {
     if (fs::exists(kState / "unavailable"))
         return FirstLine(kState / "unavailable");
-    if (Machine().empty() || !fs::exists(Machine() / "environment"))
-        return "no Wine machine of its own (tests/wine/host/run.sh copies one for each test program)";
+    if (Machine().empty() || WinePrefix().empty())
+        return "no Wine machine of its own (tests/wine/runner/run.sh copies one for each test program)";
     if (!fs::exists(WindowsBuildFile("Quarvine.dll")))
         return "no Windows build in " QUARVINE_WINDOWS_BUILD " (build the windows preset first)";
     return "";
@@ -71,17 +64,6 @@ fs::path WindowsBuildFile(const std::string& relative)
     return fs::path(QUARVINE_WINDOWS_BUILD) / relative;
 }
 
-// What every Wine process of the machine needs, one NAME=VALUE a line.
-void AddWineEnvironment(std::map<std::string, std::string>& environment)
-{
-    std::ifstream file(Machine() / "environment");
-    for (std::string line; std::getline(file, line);) {
-        size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            environment[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-}
-
 namespace {
 
 int StartWine(const std::vector<std::string>& arguments, const fs::path& output = {})
@@ -89,12 +71,11 @@ int StartWine(const std::vector<std::string>& arguments, const fs::path& output 
     ChildProcess wine;
     wine.arguments = {"wine"};
     wine.arguments.insert(wine.arguments.end(), arguments.begin(), arguments.end());
-    AddWineEnvironment(wine.environment);
     wine.output = output;
     return Run(wine);
 }
 
-// Registry changes wait in the machine's folder, as lines of a .reg file,
+// Registry changes wait in the Wine machine's folder, as lines of a .reg file,
 // for the next Windows process: one import makes them all.
 void QueueRegistryLines(const std::string& lines)
 {
@@ -103,7 +84,7 @@ void QueueRegistryLines(const std::string& lines)
 
 }  // namespace
 
-void ApplyMachineChanges()
+void ApplyHklmChanges()
 {
     const fs::path pending = Machine() / "registry-pending.txt";
     if (!fs::exists(pending))
@@ -117,11 +98,11 @@ void ApplyMachineChanges()
 
 int RunWine(const std::vector<std::string>& arguments, const fs::path& output)
 {
-    ApplyMachineChanges();
+    ApplyHklmChanges();
     return StartWine(arguments, output);
 }
 
-void SetMachineValue(const std::string& key, const std::string& name, const std::string& bytes)
+void SetHklmValue(const std::string& key, const std::string& name, const std::string& bytes)
 {
     std::string value = "\"";
     for (char c : name)
@@ -135,13 +116,13 @@ void SetMachineValue(const std::string& key, const std::string& name, const std:
     QueueRegistryLines("[HKEY_LOCAL_MACHINE\\" + key + "]\r\n" + value + "\r\n\r\n");
 }
 
-void DeleteMachineKey(const std::string& key)
+void DeleteHklmKey(const std::string& key)
 {
     QueueRegistryLines("[-HKEY_LOCAL_MACHINE\\" + key + "]\r\n\r\n");
 }
 
 // reg query prints the value as "    NAME    REG_SZ    TEXT".
-std::string ReadMachineText(const std::string& key, const std::string& name)
+std::string ReadHklmText(const std::string& key, const std::string& name)
 {
     const fs::path output = Machine() / "query.txt";
     if (RunWine({"reg", "query", "HKLM\\" + key, "/v", name, "/reg:32"}, output) != 0)
@@ -183,6 +164,14 @@ std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lin
     return received;
 }
 
+// The program runs with its Wine machine's environment exported
+// (wine_environment in tests/wine/lib.sh), and every child inherits it.
+fs::path WinePrefix()
+{
+    const char* prefix = getenv("WINEPREFIX");
+    return prefix ? prefix : "";
+}
+
 fs::path WineMachineFile(const std::string& name)
 {
     return Machine() / name;
@@ -191,12 +180,12 @@ fs::path WineMachineFile(const std::string& name)
 fs::path WineRoamingFolder()
 {
     const passwd* user = getpwuid(getuid());
-    return Prefix() / "drive_c/users" / (user ? user->pw_name : "") / "AppData/Roaming";
+    return WinePrefix() / "drive_c/users" / (user ? user->pw_name : "") / "AppData/Roaming";
 }
 
 fs::path WineWindowsFolder()
 {
-    return Prefix() / "drive_c/windows";
+    return WinePrefix() / "drive_c/windows";
 }
 
 // Found as the tier's scripts find them (tests/wine/lib.sh).
@@ -204,7 +193,7 @@ std::vector<int> WineProcesses(const std::string& program)
 {
     ChildProcess finder;
     finder.arguments = {"bash", "-c", ". \"$0\" && prefix_processes \"$1\" \"$2\"", QUARVINE_WINE_LIBRARY,
-                        Prefix().string(), program};
+                        WinePrefix().string(), program};
     finder.output = Machine() / "processes.txt";
     std::vector<int> processes;
     if (Run(finder) != 0)
@@ -218,7 +207,7 @@ std::vector<int> WineProcesses(const std::string& program)
 namespace {
 
 // Under Wine, a program that finds no Wine machine fails with the reason:
-// where none can run, tests/wine/host/run.sh skips the test and never starts it.
+// where none can run, tests/wine/runner/run.sh skips the test and never starts it.
 // A run with a failure ends with what Wine itself wrote.
 class WineRun : public ::testing::Environment {
 public:
@@ -237,7 +226,7 @@ public:
         if (!OnWine() || !::testing::UnitTest::GetInstance()->Failed())
             return;
         const fs::path log = Machine() / "wine.log";
-        std::cout << "Wine's log of this machine, " << log.string() << ":\n" << std::ifstream(log).rdbuf() << std::endl;
+        std::cout << "Wine's log of this Wine machine, " << log.string() << ":\n" << std::ifstream(log).rdbuf() << std::endl;
     }
 };
 

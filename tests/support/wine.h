@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,7 @@ std::string RunningWineVersion();
 // A file of the Windows build, by its path inside the build folder.
 std::filesystem::path WindowsBuildFile(const std::string& relative);
 
-// The environment Wine needs, added to a child's environment.
-void AddWineEnvironment(std::map<std::string, std::string>& environment);
-
-// Runs wine with arguments in the machine's prefix, standard output to
+// Runs wine with arguments in the Wine machine's prefix, standard output to
 // output when given; its exit code, or -1.
 int RunWine(const std::vector<std::string>& arguments, const std::filesystem::path& output = {});
 
@@ -31,15 +27,18 @@ int RunWine(const std::vector<std::string>& arguments, const std::filesystem::pa
 // view that a 32-bit installer reads; bytes go in unchanged, as REG_BINARY.
 // The changes are made together as the next Windows process starts, through
 // RunWine or a target's launch.
-void SetMachineValue(const std::string& key, const std::string& name, const std::string& bytes);
-void DeleteMachineKey(const std::string& key);
-void ApplyMachineChanges();
+void SetHklmValue(const std::string& key, const std::string& name, const std::string& bytes);
+void DeleteHklmKey(const std::string& key);
+void ApplyHklmChanges();
 // The text of a string value there, or empty when there is none.
-std::string ReadMachineText(const std::string& key, const std::string& name);
+std::string ReadHklmText(const std::string& key, const std::string& name);
 
 // The lines as a debugger receives them from OutputDebugStringW under Wine,
 // which sends them in the ANSI code page, not as the UTF-16 written.
 std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lines);
+
+// The prefix of the program's Wine machine.
+std::filesystem::path WinePrefix();
 
 // A file of the program's own in its Wine machine's folder, beside the prefix.
 std::filesystem::path WineMachineFile(const std::string& name);

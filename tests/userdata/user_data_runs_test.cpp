@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "tests/support/case_table.h"
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 #include "tests/support/placeholders.h"
 
 namespace {
@@ -21,15 +21,15 @@ const char kNoFile[] = "@none";          // there is no file
 
 struct RecordCase {
     const char* name;
-    std::function<void(InstallerMachine&)> prepare;
+    std::function<void(InstallerSandbox&)> prepare;
     const char* before;  // the file's content before the run, or kNoFile
     std::string after;   // its content after, kUntouched or kNoFile; @DATE@ stands for today's record keys
     const char* userId;
 };
 
-fs::path DataFile(const InstallerMachine& machine)
+fs::path DataFile(const InstallerSandbox& sandbox)
 {
-    return machine.RoamingFolder() / "Vestrel" / "userdata" / "userdata.ini";
+    return sandbox.RoamingFolder() / "Vestrel" / "userdata" / "userdata.ini";
 }
 
 std::string Bytes(const fs::path& path)
@@ -57,37 +57,37 @@ class Record : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(Record, Row)
 {
     const RecordCase& c = GetParam();
-    InstallerMachine machine;
-    machine.PutUploadLibrary(machine.InstallerFolder());
-    c.prepare(machine);
-    std::string before = Placed(c.before, {{"@DATE@", DateKeys(machine.Today(), true)}});
+    InstallerSandbox sandbox;
+    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
+    c.prepare(sandbox);
+    std::string before = Placed(c.before, {{"@DATE@", DateKeys(sandbox.Today(), true)}});
     if (before != kNoFile) {
-        fs::create_directories(DataFile(machine).parent_path());
-        std::ofstream(DataFile(machine), std::ios::binary) << before;
+        fs::create_directories(DataFile(sandbox).parent_path());
+        std::ofstream(DataFile(sandbox), std::ios::binary) << before;
         // An hour old, so that a write of the same bytes still shows.
-        fs::last_write_time(DataFile(machine), fs::last_write_time(DataFile(machine)) - std::chrono::hours(1));
+        fs::last_write_time(DataFile(sandbox), fs::last_write_time(DataFile(sandbox)) - std::chrono::hours(1));
     }
     std::error_code noFile;
-    const fs::file_time_type written = fs::last_write_time(DataFile(machine), noFile);
+    const fs::file_time_type written = fs::last_write_time(DataFile(sandbox), noFile);
 
-    InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
+    InstallerRun run = sandbox.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
 
     EXPECT_EQ(run.exitStatus, 0);
     const std::string after = c.after == kUntouched ? before
                               : c.after == kNoFile  ? std::string()
-                                                    : Placed(c.after, {{"@DATE@", DateKeys(machine.Today(), false)}});
-    EXPECT_EQ(fs::exists(DataFile(machine)), c.after != kNoFile);
-    EXPECT_EQ(Bytes(DataFile(machine)), after);
+                                                    : Placed(c.after, {{"@DATE@", DateKeys(sandbox.Today(), false)}});
+    EXPECT_EQ(fs::exists(DataFile(sandbox)), c.after != kNoFile);
+    EXPECT_EQ(Bytes(DataFile(sandbox)), after);
     if (c.after == kUntouched) {
-        EXPECT_EQ(fs::last_write_time(DataFile(machine), noFile), written) << "the file was written";
+        EXPECT_EQ(fs::last_write_time(DataFile(sandbox), noFile), written) << "the file was written";
     }
-    const auto reports = machine.Reports();
+    const auto reports = sandbox.Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].reportDate, machine.Today());
+    EXPECT_EQ(reports[0].reportDate, sandbox.Today());
     EXPECT_EQ(reports[0].userId, c.userId);
 }
 
-void Nothing(InstallerMachine&) {}
+void Nothing(InstallerSandbox&) {}
 
 std::string UserRecord(const std::string& userId, const std::string& keys)
 {
@@ -110,18 +110,18 @@ const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
     {"a hexadecimal user id reads as its value", Nothing,
      "[LumoraUserData]\r\nUserId=0x10\r\n[16]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "16"},
     {"a first run in January: the missing month already reads as January",
-     [](InstallerMachine& m) { m.SetLocalTime("2016-01-15 10:00"); }, kNoFile,
+     [](InstallerSandbox& m) { m.SetLocalTime("2016-01-15 10:00"); }, kNoFile,
      "[0]\r\nDay=15\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
     {"a new day in the same month: of the date keys only the day is written",
-     [](InstallerMachine& m) { m.SetLocalTime("2015-03-07 10:00"); },
+     [](InstallerSandbox& m) { m.SetLocalTime("2015-03-07 10:00"); },
      "[LumoraUserData]\r\nUserId=3\r\n[3]\r\nDay=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n",
      UserRecord("3", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "3"},
     {"a stored month of 7 in July: the month is 6",
-     [](InstallerMachine& m) { m.SetLocalTime("2015-07-14 10:00"); },
+     [](InstallerSandbox& m) { m.SetLocalTime("2015-07-14 10:00"); },
      "[LumoraUserData]\r\nUserId=3\r\n[3]\r\nDay=14\r\nMonth=7\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n",
      UserRecord("3", "Day=14\r\nMonth=6\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "3"},
     {"a negative user id without its section: the section is made",
-     [](InstallerMachine& m) { m.SetLocalTime("2015-03-07 10:00"); }, "[LumoraUserData]\r\nUserId=-5\r\n",
+     [](InstallerSandbox& m) { m.SetLocalTime("2015-03-07 10:00"); }, "[LumoraUserData]\r\nUserId=-5\r\n",
      UserRecord("-5", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "-5"},
 };
 INSTANTIATE_TEST_SUITE_P(RollsOverOnlyWhenTheDayChanged, Record, ::testing::ValuesIn(kRollsOverOnlyWhenTheDayChanged),
@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(RollsOverOnlyWhenTheDayChanged, Record, ::testing::Valu
 
 const RecordCase kWithoutTheDataFolder[] = {
     {"no roaming folder: nothing is created",
-     [](InstallerMachine& m) { fs::remove_all(m.RoamingFolder()); }, kNoFile, kNoFile, "0"},
+     [](InstallerSandbox& m) { fs::remove_all(m.RoamingFolder()); }, kNoFile, kNoFile, "0"},
     {"a plain file in place of the data folder",
-     [](InstallerMachine& m) { std::ofstream(m.RoamingFolder() / "Vestrel") << "in the way"; }, kNoFile,
+     [](InstallerSandbox& m) { std::ofstream(m.RoamingFolder() / "Vestrel") << "in the way"; }, kNoFile,
      kNoFile, "0"},
 };
 INSTANTIATE_TEST_SUITE_P(WithoutTheDataFolder, Record, ::testing::ValuesIn(kWithoutTheDataFolder),
@@ -139,19 +139,19 @@ INSTANTIATE_TEST_SUITE_P(WithoutTheDataFolder, Record, ::testing::ValuesIn(kWith
 
 TEST(UserDataRuns, BothFoldersAreMadeWhereMissing)
 {
-    InstallerMachine machine;
-    machine.PutUploadLibrary(machine.InstallerFolder());
-    machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
-    EXPECT_TRUE(fs::is_directory(machine.RoamingFolder() / "Vestrel" / "userdata")) << "both folders are made";
+    InstallerSandbox sandbox;
+    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
+    sandbox.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
+    EXPECT_TRUE(fs::is_directory(sandbox.RoamingFolder() / "Vestrel" / "userdata")) << "both folders are made";
 }
 
 // A folder that is not a full path would be found from the current folder,
 // where anyone may have made it first. Both texts here name the roaming
 // folder from where the installer starts.
 const RecordCase kAppDataNotAFullPath[] = {
-    {"a relative path", [](InstallerMachine& m) { m.SetAppData("roaming"); }, kNoFile, kNoFile, "0"},
+    {"a relative path", [](InstallerSandbox& m) { m.SetAppData("roaming"); }, kNoFile, kNoFile, "0"},
     {"a path rooted without a drive",
-     [](InstallerMachine& m) { m.SetAppData(WindowsPath(m.RoamingFolder()).substr(2)); }, kNoFile, kNoFile,
+     [](InstallerSandbox& m) { m.SetAppData(WindowsPath(m.RoamingFolder()).substr(2)); }, kNoFile, kNoFile,
      "0"},
 };
 INSTANTIATE_TEST_SUITE_P(AppDataNotAFullPath, Record, ::testing::ValuesIn(kAppDataNotAFullPath),
@@ -160,17 +160,17 @@ INSTANTIATE_TEST_SUITE_P(AppDataNotAFullPath, Record, ::testing::ValuesIn(kAppDa
 // An empty APPDATA names "\Vestrel\" at the top of the current drive.
 TEST(UserDataRuns, AnEmptyAppDataMakesNothingAtTheTopOfTheDrive)
 {
-    InstallerMachine machine;
-    if (!machine.StartFromOwnDrive())
-        GTEST_SKIP() << "no drive of the test's own here: the top of the drive would be the machine's root";
-    machine.PutUploadLibrary(machine.InstallerFolder());
-    machine.SetAppData("");
+    InstallerSandbox sandbox;
+    if (!sandbox.StartFromOwnDrive())
+        GTEST_SKIP() << "no drive of the test's own here: the top of the drive would be the sandbox's root";
+    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
+    sandbox.SetAppData("");
 
-    InstallerRun run = machine.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
+    InstallerRun run = sandbox.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
 
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_TRUE(fs::is_empty(machine.Root() / "drive"));
-    const auto reports = machine.Reports();
+    EXPECT_TRUE(fs::is_empty(sandbox.Root() / "drive"));
+    const auto reports = sandbox.Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].userId, "0");
 }
@@ -178,11 +178,11 @@ TEST(UserDataRuns, AnEmptyAppDataMakesNothingAtTheTopOfTheDrive)
 // The record and the report follow the local date, whatever the date in UTC.
 const RecordCase kTheDayTurnsAtLocalMidnight[] = {
     {"31 December to 1 January, while UTC is still in the old year: every date key, the month as 0",
-     [](InstallerMachine& m) { m.SetLocalTime("2027-01-01 00:30"); },
+     [](InstallerSandbox& m) { m.SetLocalTime("2027-01-01 00:30"); },
      "[0]\r\nDay=31\r\nMonth=11\r\nYear=126\r\nUseTime=5\r\nViewPicNums=6\r\n",
      "[0]\r\nDay=1\r\nMonth=0\r\nYear=127\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
     {"28 February to a leap day",
-     [](InstallerMachine& m) { m.SetLocalTime("2028-02-29 00:30"); },
+     [](InstallerSandbox& m) { m.SetLocalTime("2028-02-29 00:30"); },
      "[0]\r\nDay=28\r\nMonth=1\r\nYear=128\r\nUseTime=5\r\nViewPicNums=6\r\n",
      "[0]\r\nDay=29\r\nMonth=1\r\nYear=128\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
 };

@@ -1,4 +1,4 @@
-// A user's machine in a temporary folder: APPDATA names its roaming folder
+// A user's sandbox in a temporary folder: APPDATA names its roaming folder
 // (which a test creates or not), the time zone is UTC, and each scenario runs
 // in a fresh process, where the module has neither computed its data path
 // nor created its store.
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/standin/host_paths.h"
+#include "platform/standin/linux_paths.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,33 +1,14 @@
-# What the Windows tier's scripts share, sourced by each of them, on this
-# machine and in the guest.
+# What the Windows tier's scripts share, on the runner and in the guest.
+# Each of them sources it but two: guest/init, which runs before the
+# runner's root, and with it this file, is mounted, and
+# self-tests/skip-line-then-fail.sh, which stands for a test program of the
+# product. The files of a run's state and of the caches, with who writes
+# and who reads each, are listed once, in README.md beside this file.
 #
-# A Wine state (STATE: build/native/wine for the tier, a folder of its own
-# for each route test) holds one-line files that the scripts, the test
-# support (tests/support/wine.cpp) and scripts/test.sh read:
-#   owner        the test run that took the state: its CTest's identity
-#   ended        what wine_start ended of an earlier run, or nothing
-#   unavailable  why no route can run here; each Wine test skips with it
-#   route        system or guest, once wine_start has chosen
-#   cache        the folder of the cached Wine machine (host/cache.sh)
-#   version      the Wine that answers
-#   where        where Wine runs, as the tests print it
-# and besides them:
-#   lock         held by wine_start, then by the guest for the run
-#   claim        held while a wine_start checks the owner and takes the state
-#   wine.log     what Wine's own programs wrote while the machine was made
-#   new/         the Wine machine being made for the cache
-#   machines/N   test program N's Wine machine here, or, on the guest route,
-#                what stays of one whose program failed
-#   guest/       the guest's: qemu.pid (its identity), ready (it takes jobs),
-#                emulation (kvm, or software and why), console.log, qemu.log,
-#                the fifos control.in and control.out, a job's job-ID,
-#                job-ID.out and job-ID.status, and broken (why every job
-#                after it fails at once)
-#
-# Once a run has taken its state, all it starts here carries the run's mark
-# QUARVINE_WINE_RUN=STATE in its environment (start.sh, run.sh), and so
-# does whatever outlives a stopped run: a command that timeout put in a
-# process group of its own, which a Ctrl-C at the terminal does not reach,
+# Once a run has taken its state, all it starts on the runner carries the
+# run's mark QUARVINE_WINE_RUN=STATE in its environment (start.sh, run.sh),
+# and so does whatever outlives a stopped run: a command that timeout put in
+# a process group of its own, which a Ctrl-C at the terminal does not reach,
 # and all it started. The next run's stop.sh ends them by it. A run that
 # has not taken the state, one waiting to be refused, has no mark.
 
@@ -42,6 +23,14 @@ identity() {
     # The fields after the command's name: the state, ..., the start time.
     read -r -a fields <<<"${stat##*) }"
     [ "${fields[0]}" = Z ] || echo "$1 ${fields[19]}"
+}
+
+# The identities of the pids given that still run, one a line.
+identities() {
+    local pid
+    for pid; do
+        identity "$pid"
+    done
 }
 
 # Whether the process that an identity names still runs.
@@ -68,6 +57,25 @@ end_processes() {
         done
     done
     echo "${left% }"
+    return 1
+}
+
+# Ends the processes whose pids FINDER [ARGUMENT...] prints, and then those
+# it finds started meanwhile, as end_processes does with SECONDS. Sets
+# ended_pids to the pids it ended and left_pids to those still running, and
+# fails when some are. Takes at most four times SECONDS.
+end_found() {
+    local seconds=$1 round ids
+    shift
+    ended_pids= left_pids=
+    for round in 1 2 3; do
+        mapfile -t ids < <(identities $("$@"))
+        [ "${#ids[@]}" -gt 0 ] || { ended_pids=${ended_pids% }; return 0; }
+        [ "$round" -lt 3 ] || break
+        ended_pids+="${ids[*]%% *} "
+        left_pids=$(end_processes "$seconds" "${ids[@]}") || return 1
+    done
+    left_pids="${ids[*]%% *}"
     return 1
 }
 
@@ -118,6 +126,31 @@ publish() {
     ) 9>>"${folder%/*}/.publish"
 }
 
+# A cache, CACHES/NAME-KEY, is made once and kept: reuse_cache prints it
+# when it is whole, touched as in use, and fails otherwise; cache_work
+# prints a new folder beside it to make it in; put_cache WORK NAME KEY puts
+# what WORK holds in place whole (publish) and prints it. Making a new one
+# removes those that no run has used for a week.
+reuse_cache() {
+    local cache=$caches/$1-$2
+    whole "$cache" || return 1
+    touch "$cache"
+    echo "$cache"
+}
+
+cache_work() {
+    mkdir -p "$caches"
+    tidy_caches "$1"
+    mktemp -d "$caches/.$1-$2.XXXXXX"
+}
+
+put_cache() {
+    local work=$1 cache=$caches/$2-$3
+    contents "$work" >"$work/sums"
+    publish "$work" "$cache" whole || { echo "the cache $cache is not whole" >&2; return 1; }
+    echo "$cache"
+}
+
 # Removes the caches named NAME-KEY that no run has used for a week (a run
 # touches the one it uses), and what a run stopped an hour ago or more left
 # half-made or moved aside.
@@ -135,6 +168,17 @@ contents() {
 # Whether FOLDER holds just what its sums file says it was made with.
 whole() {
     [ -f "$1/sums" ] && cmp -s "$1/sums" <(contents "$1")
+}
+
+# Exports what every Wine process of a Wine machine in FOLDER needs, so
+# that all the caller starts has it. The prefix is quiet, 32-bit, asks for
+# no Mono or Gecko and writes no menu entries. Wine's home is a folder
+# beside it: Wine links the user's Desktop and Documents to the home folder
+# and writes its menus and caches there, and a test writes nothing into the
+# user's.
+wine_environment() {
+    export WINEPREFIX=$1/prefix HOME=$1/home WINEARCH=win32 WINEDEBUG=-all \
+        WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 }
 
 # Writes WORK/machine.tar, a Wine machine made in WORK as each test program
@@ -188,4 +232,27 @@ show_logs() {
         echo "$log ends:"
         tail -n 20 "$log"
     done
+}
+
+# How a self-test fails: fail says why and ends it at once; check runs
+# [!] COMMAND [ARGUMENT...] and, when it fails (with !, when it succeeds),
+# says WHY and goes on, and the self-test ends with exit "$checks_failed".
+checks_failed=0
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+check() {
+    local why=$1
+    shift
+    if [ "$1" = ! ]; then
+        shift
+        ! "$@"
+    else
+        "$@"
+    fi && return 0
+    echo "FAILED: $why"
+    checks_failed=1
+    return 1
 }

@@ -1,14 +1,14 @@
 #!/bin/bash
-# The guest's process 1, on this machine's root, which it sees read-only:
+# The guest's process 1, on the runner's root, which it sees read-only:
 # gives the guest kernel file systems of its own, /tmp in memory and the
 # build's Wine state (quarvine_state, the second share) writable, then runs
-# the jobs the host sends on ttyS1, side by side, until the host says "off"
+# the jobs the runner sends on ttyS1, side by side, until the runner says "off"
 # or, with no job running, sends nothing for 20 minutes.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 # Power goes off through busybox's own system call, never through a file
-# that could be the host's.
+# that could be the runner's.
 off() {
     [ -z "${1:-}" ] || echo "guest: $1"
     sync
@@ -28,41 +28,38 @@ mounted -t devpts devpts /dev/pts
 mounted -t tmpfs tmpfs /dev/shm
 mounted -t tmpfs tmpfs /run
 # Wine's server socket, its prefix and the tests' files stay in memory. The
-# host's folders that the run needs (boot.sh names them) and that live
+# runner's folders that the run needs (boot.sh names them) and that live
 # under /tmp are put back in the new one.
 state=$quarvine_state
-mapfile -t paths <"$state/guest/host-paths"
-mkdir -p /run/host-tmp
-mounted --bind /tmp /run/host-tmp
+mapfile -t paths <"$state/guest/runner-paths"
+mkdir -p /run/runner-tmp
+mounted --bind /tmp /run/runner-tmp
 mounted -t tmpfs tmpfs /tmp
 for path in "${paths[@]}"; do
     case $path in /tmp/*)
-        [ -d "/run/host-tmp/${path#/tmp/}" ] || continue
+        [ -d "/run/runner-tmp/${path#/tmp/}" ] || continue
         mkdir -p "$path"
-        mounted --bind "/run/host-tmp/${path#/tmp/}" "$path" ;;
+        mounted --bind "/run/runner-tmp/${path#/tmp/}" "$path" ;;
     esac
 done
 mkdir -p "$state" 2>/dev/null
 mounted -t 9p -o trans=virtio,version=9p2000.L,msize=524288 state "$state"
 
 exec 3<>/dev/ttyS1
-# Raw: no echo of what the host sends, no line ends rewritten.
+# Raw: no echo of what the runner sends, no line ends rewritten.
 stty raw -echo <&3
 echo ready >&3
 
 # A job that ran out of time takes what it started in Wine with it: every
-# process that carries its id, Wine's server of its machine included.
+# process that carries its id, Wine's server of its Wine machine included.
+# Within 12 s, so that the job's answer comes within the 30 s that job.sh
+# gives the guest past the job's bound.
 end_job() {
-    local pid left ids=()
-    for pid in $(processes_with "QUARVINE_JOB=$1"); do
-        ids+=("$(identity "$pid")")
-    done
-    [ "${#ids[@]}" -eq 0 ] || left=$(end_processes 5 "${ids[@]}") ||
-        echo "guest: processes of the job still running: $left"
+    end_found 3 processes_with "QUARVINE_JOB=$1" || echo "guest: processes of the job still running: $left_pids"
 }
 
 # The job is a bash script in the state, run as the user who wrote it on the
-# host; its output goes to JOB.out beside it, all of it there before its
+# runner; its output goes to JOB.out beside it, all of it there before its
 # exit status is in JOB.status.
 run_job() {
     local id=$1 seconds=$2 job=$3 owner status
@@ -78,7 +75,7 @@ run_job() {
     mv "$job.status.new" "$job.status"
 }
 
-# run ID SECONDS JOB: jobs run side by side, as many as the host sends.
+# run ID SECONDS JOB: jobs run side by side, as many as the runner sends.
 # Each job has its bound; the time without one counts from the last. A read
 # that times out keeps the part of a line it got.
 idle=$SECONDS

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ends Wine's server of a prefix and every Wine process of it, those the
-# server cannot reach included, on the machine where it runs (this one or
+# server cannot reach included, where it runs (the runner or
 # the guest). Says what it ended; exits 1 when some still run. Ends
 # within 30 s.
 # Usage: end-wine.sh PREFIX LOG
@@ -14,12 +14,6 @@ log=$2
 found=$(prefix_processes "$prefix" | tr '\n' ' ')
 [ -n "$found" ] || exit 0
 WINEPREFIX=$prefix timeout --kill-after=5 20 wineserver --kill </dev/null >>"$log" 2>&1
-# Killed processes are gone within a moment; asked every 0.2 s for 5 s.
-for _ in $(seq 25); do
-    left=$(prefix_processes "$prefix")
-    [ -z "$left" ] && { echo "Ended the Wine processes of $prefix: pids ${found% }"; exit 0; }
-    kill -KILL $left 2>/dev/null
-    sleep 0.2
-done
-echo "Wine processes of $prefix still running: $left" >&2
-exit 1
+# Then those the server could not reach.
+end_found 1 prefix_processes "$prefix" || { echo "Wine processes of $prefix still running: $left_pids" >&2; exit 1; }
+echo "Ended the Wine processes of $prefix: pids ${found% }"

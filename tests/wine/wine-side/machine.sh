@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
 # Runs a test program of the Windows tier on a Wine machine of its own, where
-# Wine runs (this machine or the guest): a copy of the cached one in MACHINE
+# Wine runs (the runner or the guest): a copy of the kept one in MACHINE
 # (its machine.tar, made by cache.sh) with a Wine server of its own, which
-# ends with the program. The program finds the machine through
-# QUARVINE_WINE_MACHINE: MACHINE/environment holds what each of its Wine
-# processes needs. A machine whose program passed is removed; one whose
-# program failed stays for a look in KEPT (from the guest's memory, on the
-# state's share), all but its Windows folder.
+# ends with the program. The program runs with the Wine machine's
+# environment exported (wine_environment) and finds its folder through
+# QUARVINE_WINE_MACHINE. A Wine machine whose program passed is removed; one
+# whose program failed stays for a look in KEPT (from the guest's memory, on
+# the state's share), all but its Windows folder.
 # Usage: machine.sh CACHE MACHINE KEPT PROGRAM [ARGUMENT...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/environment.sh"
+. "$here/../lib.sh"
 cache=$1 machine=$2 kept=$3
 shift 3
 rm -rf "$machine"
 mkdir -p "$machine"
 tar -C "$machine" -xf "$cache/machine.tar" ||
     { echo "The Wine machine of $cache could not be copied to $machine"; exit 1; }
-wine_environment "$machine" >"$machine/environment"
-export_environment "$machine/environment"
+wine_environment "$machine"
 export QUARVINE_WINE_MACHINE=$machine
 # Should the program be stopped before it ends its server, the server waits
 # 5 minutes for the next program, no longer.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the Wine machine that the cache keeps, on the machine that runs Wine
-# (this one or the guest): FOLDER/prefix, which wineboot makes and whose
+# Makes the kept Wine machine where Wine runs (the runner or the guest):
+# FOLDER/prefix, which wineboot makes and whose
 # server then ends, so that all of it is on disk, and FOLDER/home beside it.
 # The prefix's links to the user's folders name the home relatively, so a
 # copy of FOLDER anywhere is whole. With COPY, the finished FOLDER is copied
@@ -9,14 +9,13 @@
 # Usage: prefix.sh LOG SCALE FOLDER [COPY]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/environment.sh"
+. "$here/../lib.sh"
 log=$1
 scale=$2
 folder=$3
 rm -rf "$folder"
 mkdir -p "$folder/prefix" "$folder/home"
-wine_environment "$folder" >"$folder/environment"
-export_environment "$folder/environment"
+wine_environment "$folder"
 
 # Wine's own programs: bounded in time (Wine is slower by far in the guest),
 # silent but for the log.
@@ -32,5 +31,4 @@ quietly 60 wine cmd /c exit 0 || { echo "Wine runs but cannot start a program in
 quietly 30 wineserver --kill && quietly 30 wineserver --wait ||
     { echo "Wine's server did not end within $((60 * scale)) s" >&2; exit 1; }
 find "$WINEPREFIX/drive_c/users" -type l -lname "$HOME" -exec ln -sfnr "$HOME" {} \;
-rm "$folder/environment"
 [ $# -lt 4 ] || { rm -rf "$4" && cp -a "$folder" "$4"; }

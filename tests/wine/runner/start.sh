@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Makes the Wine machine of one test run on the route QUARVINE_WINE names,
 # and is the one place that decides whether the Windows tier can run:
-#   system  Wine on this machine, with its machines in STATE/machines;
-#   guest   Wine in an emulated guest on this machine's root, under Debian's
+#   system  Wine on the runner, with its Wine machines in STATE/machines;
+#   guest   Wine in an emulated guest on the runner's root, under Debian's
 #           own kernel, which runs 32-bit programs where this one does not;
-#           the machines live in the guest's memory;
-#   auto    (the default) system where this machine runs 32-bit Windows
+#           the Wine machines live in the guest's memory;
+#   auto    (the default) system where the runner runs 32-bit Windows
 #           programs, guest elsewhere;
 #   off     no Wine tests: nothing is booted or made.
 # Where no route can run (off, or Wine or qemu not installed), it writes why
 # to STATE/unavailable and the Wine tests skip; an unknown route, or one
 # forced where it cannot run, fails here. The state's files are those that
-# lib.sh lists.
+# README.md beside the scripts lists.
 #
 # First it ends what an earlier run of this state left, then holds
 # STATE/lock for the run: the guest inherits it. The guest outlives this
@@ -28,7 +28,7 @@ log=$state/wine.log
 started=$SECONDS
 
 # A run whose CTest still runs uses the state, whether or not its guest
-# holds the lock: on this machine, nothing of Wine runs between its
+# holds the lock: on the runner, nothing of Wine runs between its
 # programs. The claim makes the check and the taking one step, so that of
 # two starts at once the second sees the first's owner; nothing that
 # outlives this script holds it.
@@ -78,11 +78,11 @@ command -v wine >/dev/null || unavailable "Wine is not installed (scripts/instal
 # at minutes a process.
 if [ "$route" != guest ]; then
     if grep -qs 'interpreter .*qemu-i386' /proc/sys/fs/binfmt_misc/*; then
-        why="this machine runs 32-bit programs only through qemu-i386, far too slow for Wine"
+        why="the runner runs 32-bit programs only through qemu-i386, far too slow for Wine"
     elif ! timeout 20 wine --version </dev/null >/dev/null 2>&1; then
         # Wine's WoW64 mode would not help: it sets up each 32-bit thread with
         # a 32-bit system call, which such a kernel refuses as well.
-        why="this machine cannot run 32-bit programs: its kernel has 32-bit support off"
+        why="the runner cannot run 32-bit programs: its kernel has 32-bit support off"
     fi
     if [ -z "${why:-}" ]; then
         route=system
@@ -103,7 +103,7 @@ if [ "$route" = guest ]; then
     "$here/boot.sh" "$state" "$kernel" || failed "the guest did not start"
     where="in the emulated guest (kernel $(cat "$kernel/release"), $(cat "$state/guest/emulation"))"
 else
-    where="on this machine"
+    where="on the runner"
 fi
 "$here/cache.sh" "$state" >"$state/cache" 2>>"$log" || failed "the Wine machine could not be made"
 cat "$(cat "$state/cache")/version" >"$state/version"

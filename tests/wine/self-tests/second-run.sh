@@ -7,32 +7,33 @@
 # Usage: second-run.sh FOLDER
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/lib.sh"
 folder=$1
 state=$folder/wine
 export QUARVINE_WINE=off
 rm -rf "$folder"
 mkdir -p "$folder"
 
-"$here/host/start.sh" "$state" >/dev/null || { echo "FAILED: the first run's wine_start failed"; exit 1; }
+"$here/runner/start.sh" "$state" >/dev/null || fail "the first run's wine_start failed"
 before=$(cat "$state/owner")
-output=$(bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" 2>&1)
+output=$(bash -c '"$0" "$1"; exit $?' "$here/runner/start.sh" "$state" 2>&1)
 status=$?
 echo "$output"
-[ "$status" -eq 1 ] || { echo "FAILED: the second run's wine_start ended with $status, not 1"; exit 1; }
+[ "$status" -eq 1 ] || fail "the second run's wine_start ended with $status, not 1"
 grep -q "^Another test run of this build (pid $$) uses its Wine machine" <<<"$output" ||
-    { echo "FAILED: the second run did not say that the first one uses the Wine machine"; exit 1; }
-[ "$(cat "$state/owner")" = "$before" ] || { echo "FAILED: the first run's state changed"; exit 1; }
+    fail "the second run did not say that the first one uses the Wine machine"
+[ "$(cat "$state/owner")" = "$before" ] || fail "the first run's state changed"
 
 # Each start's shell outlives it a while, as a CTest outlives its wine_start.
 for round in 1 2 3; do
     rm -rf "$state"
     for run in a b; do
-        bash -c '"$0" "$1" >/dev/null 2>&1; echo $? >"$2"; sleep 2' "$here/host/start.sh" "$state" "$folder/$run" &
+        bash -c '"$0" "$1" >/dev/null 2>&1; echo $? >"$2"; sleep 2' "$here/runner/start.sh" "$state" "$folder/$run" &
     done
     wait
     statuses="$(cat "$folder/a") $(cat "$folder/b")"
     [ "$statuses" = "0 1" ] || [ "$statuses" = "1 0" ] ||
-        { echo "FAILED: two wine_starts at once ended with $statuses, not one of them refused (round $round)"; exit 1; }
+        fail "two wine_starts at once ended with $statuses, not one of them refused (round $round)"
 done
 echo "The second run was refused, and of two at once one was, three times"
 rm -rf "$folder"

@@ -4,12 +4,13 @@
 # no route must skip.
 # Usage: skip.sh FOLDER
 set -uo pipefail
+. "$(dirname "$0")/../lib.sh"
 folder=$1
 rm -rf "$folder/system" "$folder/off"
 mkdir -p "$folder/system" "$folder/off"
 echo system >"$folder/system/route"
 echo "QUARVINE_WINE=off" >"$folder/off/unavailable"
-# The system route's machine: an empty one, whose server need not run, as
+# The system route's Wine machine: an empty one, whose server need not run, as
 # the program starts no Windows process.
 machine=$folder/system/machine
 mkdir -p "$machine/prefix" "$machine/home" "$folder/bin"
@@ -20,6 +21,5 @@ chmod +x "$folder/bin/wineserver"
 output=$(PATH=$folder/bin:$PATH ctest --test-dir "$folder" --output-on-failure 2>&1)
 echo "$output"
 grep -Eq "failed_after_skip_line .*\*\*\*Failed" <<<"$output" ||
-    { echo "FAILED: a test that failed after the old skip line did not count as failed"; exit 1; }
-grep -Eq "no_route .*\*\*\*Skipped" <<<"$output" ||
-    { echo "FAILED: a test with no route did not skip"; exit 1; }
+    fail "a test that failed after the old skip line did not count as failed"
+grep -Eq "no_route .*\*\*\*Skipped" <<<"$output" || fail "a test with no route did not skip"

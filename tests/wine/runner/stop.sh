@@ -2,7 +2,7 @@
 # Ends the Wine machines of a test run: its guest, or here every Wine
 # process of their prefixes, servers included, also what a run stopped
 # half-way or a timed-out test left. Says what it ended; exits 1 when
-# something of it still runs. Ends within 75 s.
+# something of it still runs. Ends within 80 s.
 # Usage: stop.sh STATE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,16 +34,10 @@ fi
 # Whatever else of a stopped run outlived it carries its mark (lib.sh):
 # a script that timeout held out of the Ctrl-C's reach, and all it started,
 # a guest it booted after the guest's end above among them.
-marked=()
-for pid in $(processes_with "QUARVINE_WINE_RUN=$state"); do
-    id=$(identity "$pid")
-    [ -z "$id" ] || marked+=("$id")
-done
-if [ "${#marked[@]}" -gt 0 ]; then
-    left=$(end_processes 2 "${marked[@]}")
-    echo "Ended what a stopped run of $state left running: pids ${marked[*]%% *}"
-    [ -z "$left" ] || { echo "Processes of a run of $state still running: pids $left" >&2; exit 1; }
-fi
+end_found 2 processes_with "QUARVINE_WINE_RUN=$state"
+status=$?
+[ -z "$ended_pids" ] || echo "Ended what a stopped run of $state left running: pids $ended_pids"
+[ "$status" -eq 0 ] || { echo "Processes of a run of $state still running: pids $left_pids" >&2; exit 1; }
 
 # Here, the Wine machine being made for the cache and those of the programs,
 # side by side.

@@ -14,5 +14,5 @@
 // current drive: "\x" is "/x", and a relative path ("x", "Z:x") starts in
 // the working folder. False for a path that names no Linux file: empty, on
 // another drive, or a UNC path.
-bool ToHostPath(LPCWSTR path, std::string& host);
+bool ToLinuxPath(LPCWSTR path, std::string& linuxPath);
 

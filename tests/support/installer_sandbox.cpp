@@ -1,4 +1,4 @@
-#include "tests/support/installer_machine.h"
+#include "tests/support/installer_sandbox.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,7 +17,7 @@ const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
 
 }  // namespace
 
-InstallerMachine::InstallerMachine()
+InstallerSandbox::InstallerSandbox()
     : m_installer(Root() / "installer" / "setup.exe"),
       m_environment(ThisTarget().NewMachine(Root())),
       m_appData(WindowsPath(RoamingFolder()))
@@ -27,25 +27,25 @@ InstallerMachine::InstallerMachine()
     fs::copy_file(ThisTarget().Host(), m_installer);
 }
 
-void InstallerMachine::MoveInstaller(const fs::path& path)
+void InstallerSandbox::MoveInstaller(const fs::path& path)
 {
     fs::create_directories(path.parent_path());
     fs::rename(m_installer, path);
     m_installer = path;
 }
 
-InstallerMachine::~InstallerMachine()
+InstallerSandbox::~InstallerSandbox()
 {
     if (!m_driveLink.empty())
         fs::remove(m_driveLink);
 }
 
-std::string InstallerMachine::Today() const
+std::string InstallerSandbox::Today() const
 {
     return m_today.empty() ? ThisTarget().Today() : m_today;
 }
 
-void InstallerMachine::SetLocalTime(const std::string& moment)
+void InstallerSandbox::SetLocalTime(const std::string& moment)
 {
     struct tm local = {};
     sscanf(moment.c_str(), "%d-%d-%d %d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday, &local.tm_hour,
@@ -56,7 +56,7 @@ void InstallerMachine::SetLocalTime(const std::string& moment)
     m_today = moment.substr(0, 10);
 }
 
-bool InstallerMachine::StartFromOwnDrive()
+bool InstallerSandbox::StartFromOwnDrive()
 {
     const fs::path drive = Root() / "drive";
     fs::create_directories(drive);
@@ -67,20 +67,20 @@ bool InstallerMachine::StartFromOwnDrive()
     return true;
 }
 
-void InstallerMachine::PutUploadLibrary(const fs::path& folder) const
+void InstallerSandbox::PutUploadLibrary(const fs::path& folder) const
 {
     fs::create_directories(folder);
     fs::copy_file(ThisTarget().UploadLibrary(), folder / "MBStatisticsUpload.dll",
                   fs::copy_options::overwrite_existing);
 }
 
-void InstallerMachine::PutLibraryWithoutEntry(const fs::path& folder) const
+void InstallerSandbox::PutLibraryWithoutEntry(const fs::path& folder) const
 {
     fs::create_directories(folder);
     fs::copy_file(ThisTarget().Module(), folder / "MBStatisticsUpload.dll", fs::copy_options::overwrite_existing);
 }
 
-InstallerRun InstallerMachine::Run(const std::vector<std::string>& lines) const
+InstallerRun InstallerSandbox::Run(const std::vector<std::string>& lines) const
 {
     std::string script = "Section \"Run\"\n";
     for (const std::string& line : lines)
@@ -88,10 +88,10 @@ InstallerRun InstallerMachine::Run(const std::vector<std::string>& lines) const
     return RunScript(script + "SectionEnd\n", "Run");
 }
 
-// The registry as the machine has it, set by the installer's own process
+// The registry as the sandbox has it, set by the installer's own process
 // before the named body: under Wine a process of its own would cost as much
-// as the run. The key is shared by every machine there.
-std::string InstallerMachine::RegistryFunction() const
+// as the run. The key is shared by every sandbox there.
+std::string InstallerSandbox::RegistryFunction() const
 {
     std::string function = "Function QuarvineTestRegistry\n  DeleteRegKey HKLM \"" + std::string(kVersionKey) + "\"\n";
     if (!m_installedVersion.empty())
@@ -99,7 +99,7 @@ std::string InstallerMachine::RegistryFunction() const
     return function + "FunctionEnd\n";
 }
 
-InstallerRun InstallerMachine::RunScript(const std::string& text, const std::string& name,
+InstallerRun InstallerSandbox::RunScript(const std::string& text, const std::string& name,
                                          const std::vector<std::string>& options) const
 {
     const fs::path script = Root() / "setup.nsi";
@@ -115,14 +115,14 @@ InstallerRun InstallerMachine::RunScript(const std::string& text, const std::str
     return Start(installer);
 }
 
-InstallerRun InstallerMachine::RunProgram(const fs::path& program, const std::vector<std::string>& arguments) const
+InstallerRun InstallerSandbox::RunProgram(const fs::path& program, const std::vector<std::string>& arguments) const
 {
     ChildProcess installer;
     ThisTarget().Launch(installer, program, arguments);
     return Start(installer);
 }
 
-InstallerRun InstallerMachine::Start(ChildProcess& installer) const
+InstallerRun InstallerSandbox::Start(ChildProcess& installer) const
 {
     installer.environment = m_environment;
     installer.currentFolder = m_currentFolder.empty() ? Root() : m_currentFolder;
@@ -132,7 +132,7 @@ InstallerRun InstallerMachine::Start(ChildProcess& installer) const
     return {exitStatus, ReadLines(installer.output), ReadLines(installer.errors)};
 }
 
-std::vector<SentReport> InstallerMachine::Reports() const
+std::vector<SentReport> InstallerSandbox::Reports() const
 {
     return ReadReports(Root() / "reports.txt");
 }

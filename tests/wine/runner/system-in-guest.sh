@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Runs COMMAND, in this folder, on the system route where this machine's
+# Runs COMMAND, in this folder, on the system route where the runner's
 # kernel refuses 32-bit programs: in an emulated guest of its own, booted by
 # start.sh on BUILD/wine-system-in-guest and ended after, where Wine runs as
-# on a machine whose kernel runs them. There BUILD is a copy in the guest's
+# on a runner whose kernel runs them. There BUILD is a copy in the guest's
 # memory, and the user's caches a folder of its own beside it, so COMMAND
-# writes neither of this machine's; its Wine machine is made anew each time.
+# writes neither of the runner's; its Wine machine is made anew each time.
 # The guest's own mounts need root. Ends within SECONDS and the bounds of
 # start.sh and stop.sh.
 # Usage: system-in-guest.sh BUILD SECONDS COMMAND [ARGUMENT...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib.sh"
 build=$(realpath "$1")
 seconds=$2
 shift 2

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Prepares the emulated guest that runs the Windows tier where this
-# machine's kernel refuses 32-bit programs: the kernel of Debian's own
+# runner's kernel refuses 32-bit programs: the kernel of Debian's own
 # linux-image-amd64, which runs them, and an initramfs that mounts this
-# machine's root over 9p. Both are kept in a cache folder named for all that
+# runner's root over 9p. Both are kept in a cache folder named for all that
 # makes them (these scripts, the kernel and busybox versions), built beside
-# it and moved into place whole, and checked before each use. Prints the
-# cache folder.
+# it and moved into place whole, and checked before each use (the cache
+# helpers of lib.sh). Prints the cache folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
@@ -16,14 +16,13 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 
 # The package that linux-image-amd64 depends on is the current kernel. It is
-# unpacked, not installed: this machine's own kernel stays.
+# unpacked, not installed: the runner's own kernel stays.
 choose() {
     package=$(apt-cache depends linux-image-amd64 2>/dev/null |
         sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n 1)
     version=$(apt-cache policy "$package" 2>/dev/null | sed -n 's/^ *Candidate: //p')
     busybox=$(dpkg-query -W -f='${Version}' busybox-static)
     key=$(cat "$here/prepare.sh" "$init" - <<<"$package $version busybox $busybox" | sha256sum | cut -c 1-16)
-    cache=$caches/guest-$key
 }
 choose
 if [ -z "$package" ] || [ -z "$version" ]; then
@@ -31,17 +30,10 @@ if [ -z "$package" ] || [ -z "$version" ]; then
     choose
 fi
 [ -n "$package" ] && [ -n "$version" ] || { echo "no kernel package behind linux-image-amd64" >&2; exit 1; }
-if whole "$cache"; then
-    touch "$cache"
-    echo "$cache"
-    exit 0
-fi
+reuse_cache guest "$key" && exit 0
 
-mkdir -p "$caches"
-tidy_caches guest
-work=$(mktemp -d "$caches/.guest-$key.XXXXXX")
 download=$(mktemp -d)
-trap 'rm -rf "$work" "$download"' EXIT
+trap 'rm -rf "$download" "${work:-}"' EXIT
 # As root, apt downloads as its own user, who gets the folder.
 [ -n "$sudo" ] || chown _apt "$download"
 fetch() {
@@ -53,6 +45,8 @@ if ! fetch; then
     choose
     fetch || { echo "cannot download $package $version" >&2; exit 1; }
 fi
+# Made after the download, which may have named a newer kernel, and a key.
+work=$(cache_work guest "$key")
 release=${package#linux-image-}
 kernel=$work/kernel
 mkdir "$kernel"
@@ -84,6 +78,4 @@ mkdir "$folder"
 (cd "$root" && find . | busybox cpio -o -H newc 2>/dev/null) | gzip -1 >"$folder/initrd.img"
 cp "$kernel/boot/vmlinuz-$release" "$folder/vmlinuz"
 echo "$release" >"$folder/release"
-contents "$folder" >"$folder/sums"
-publish "$folder" "$cache" whole || { echo "the guest's kernel in $cache is not whole" >&2; exit 1; }
-echo "$cache"
+put_cache "$folder" guest "$key"

@@ -1,10 +1,10 @@
-// A fresh machine for one installer run: a temporary folder with the
-// installer (the host, copied as setup.exe), a roaming folder for APPDATA,
+// A fresh sandbox for one installer run: a temporary folder with the
+// installer (the stand-in host, copied as setup.exe), a roaming folder for APPDATA,
 // the installed version in the registry, and the stand-in upload library's
 // record of reports. Every run is a new process, so process-wide state
 // starts fresh.
 //
-// The same case runs on every target (tests/support/target.h): the host
+// The same case runs on every target (tests/support/target.h): the stand-in host
 // of the target with its module, registry and clock.
 #pragma once
 
@@ -24,12 +24,12 @@ struct InstallerRun {
     std::vector<std::string> debugLines;
 };
 
-class InstallerMachine {
+class InstallerSandbox {
 public:
-    InstallerMachine();
-    ~InstallerMachine();
-    InstallerMachine(const InstallerMachine&) = delete;
-    InstallerMachine& operator=(const InstallerMachine&) = delete;
+    InstallerSandbox();
+    ~InstallerSandbox();
+    InstallerSandbox(const InstallerSandbox&) = delete;
+    InstallerSandbox& operator=(const InstallerSandbox&) = delete;
 
     const std::filesystem::path& Root() const { return m_root.Path(); }
     std::filesystem::path InstallerFolder() const { return m_installer.parent_path(); }
@@ -57,17 +57,17 @@ public:
     void SetAppData(const std::string& value) { m_appData = value; }
     // Starts the installer from the root of a drive of its own, Root() /
     // "drive", so that a path rooted without a drive lands there; false on
-    // a target whose only drive has the machine's root at its top.
+    // a target whose only drive has the Linux root at its top.
     bool StartFromOwnDrive();
 
     // Runs the section or function called name of the script text, with
-    // the host's options before the module's path.
+    // the stand-in host's options before the module's path.
     InstallerRun RunScript(const std::string& script, const std::string& name,
                            const std::vector<std::string>& options = {}) const;
     // Runs the lines as the body of one installer section.
     InstallerRun Run(const std::vector<std::string>& lines) const;
     // Runs a program of this target with its arguments, as the installer
-    // runs: in the machine's environment, under Wine through the debugger.
+    // runs: in the sandbox's environment, under Wine through the debugger.
     InstallerRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) const;
 
     // The reports the upload library received.

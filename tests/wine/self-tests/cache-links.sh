@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A test program's Wine machine links its Windows folder to the cache, yet
-# the cache is shared by every machine side by side and by every run after:
-# a write into the machine must stay in the machine, one through a link
+# the cache is shared by every Wine machine side by side and by every run after:
+# a write into the Wine machine must stay in it, one through a link
 # must fail, and one that root makes anyway must fail its test, naming the
 # file. Shown on a small cache made as cache.sh makes one, with machine.sh
 # itself; Wine's server is a stand-in, as the program starts no Windows
@@ -27,13 +27,12 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 machine_tar "$folder/work" "$cache" "$folder/skeleton"
 contents "$folder/work" >"$folder/work/sums"
-publish "$folder/work" "$cache" whole || { echo "FAILED: the small cache is not whole as made"; exit 1; }
+publish "$folder/work" "$cache" whole || fail "the small cache is not whole as made"
 printf '#!/bin/sh\n' >"$folder/bin/wineserver"
 printf '#!/bin/sh\necho written >>"$WINEPREFIX/drive_c/windows/$1" || exit 1\n' >"$folder/write.sh"
 chmod +x "$folder/bin/wineserver" "$folder/write.sh"
 chmod 1777 "$folder/machines"
 
-failed=
 # Each case: who writes, the file, the status machine.sh must give, what its
 # output must hold.
 while IFS='|' read -r who file status says; do
@@ -47,12 +46,12 @@ while IFS='|' read -r who file status says; do
         "$folder/machines/m" "$folder/machines/kept" "$folder/write.sh" "$file" 2>&1)
     got=$?
     name="$who writes $file"
-    [ "$got" -eq "$status" ] || { echo "FAILED: $name: machine.sh gave $got, not $status: $output"; failed=yes; }
-    [[ $output == *"$says"* ]] || { echo "FAILED: $name: the output does not say \"$says\": $output"; failed=yes; }
+    check "$name: machine.sh gave $got, not $status: $output" [ "$got" -eq "$status" ]
+    check "$name: the output does not say \"$says\": $output" grep -qF "$says" <<<"$output"
     if [ "$who" = root ]; then
-        ! whole "$cache" || { echo "FAILED: $name: the cache is still taken as whole"; failed=yes; }
+        check "$name: the cache is still taken as whole" ! whole "$cache"
     else
-        whole "$cache" || { echo "FAILED: $name: the cache changed: $(diff "$cache/sums" <(contents "$cache"))"; failed=yes; }
+        check "$name: the cache changed: $(diff "$cache/sums" <(contents "$cache"))" whole "$cache"
     fi
 done <<CASES
 user|win.ini|0|
@@ -61,5 +60,5 @@ user|system32/kernel32.dll|1|
 root|system32/kernel32.dll|1|wrote into the cached Wine machine through a link: $cache/$windows/system32/kernel32.dll
 CASES
 rm -rf "$folder"
-[ -z "$failed" ] || exit 1
-echo "Writes into a test's Wine machine stay in it, and one through a link to the cache fails"
+[ "$checks_failed" -eq 1 ] || echo "Writes into a test's Wine machine stay in it, and one through a link to the cache fails"
+exit "$checks_failed"

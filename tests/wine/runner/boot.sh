@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the emulated guest of a test run in the background, on this
-# machine's root shared read-only over 9p, and waits until it takes jobs
+# runner's root shared read-only over 9p, and waits until it takes jobs
 # (job.sh). Its console and qemu's own output go to files in STATE/guest,
 # never to the caller's output, which the guest outlives. Ends within 200 s.
 # Usage: boot.sh STATE KERNEL
@@ -15,10 +15,10 @@ left=$(guests_of "$state")
 mkdir -p "$guest"
 rm -f "$guest/control.in" "$guest/control.out" "$guest/ready"
 mkfifo "$guest/control.in" "$guest/control.out"
-# The folders of this machine's /tmp that the guest must see, as its own
+# The folders of the runner's /tmp that the guest must see, as its own
 # /tmp is in its memory: the project, the caches and the home.
 mkdir -p "$caches"
-realpath -m "$here/../../.." "$caches" "$HOME" >"$guest/host-paths"
+realpath -m "$here/../../.." "$caches" "$HOME" >"$guest/runner-paths"
 
 # Under software emulation, -cpu max kills every 32-bit Wine process at its
 # first set_thread_area; the plain qemu64 model runs them, under KVM too.
@@ -26,7 +26,7 @@ realpath -m "$here/../../.." "$caches" "$HOME" >"$guest/host-paths"
 # off never does), but an offered /dev/kvm may open and then never run the
 # guest: one that shows no sign of booting within 20 s, when under KVM the
 # kernel prints within a second, is ended and booted again in software.
-# A KVM that hangs is left until the machine boots again: the boot's id and
+# A KVM that hangs is left until the runner boots again: the boot's id and
 # the reason are kept in the cache. A qemu that ends at once under KVM costs
 # nothing to try again, and may have ended for a reason of its own.
 kvm=${QUARVINE_KVM:-auto}
@@ -53,7 +53,7 @@ kvm_bound=20
 # each read of which is emulated I/O that holds up every processor) and no
 # mitigations, which cost much and guard nothing here, and the session's
 # parameters, which the guest's init receives as
-# environment variables. Shares: this machine's root, read-only, with files
+# environment variables. Shares: the runner's root, read-only, with files
 # of its several file systems kept apart (multidevs=remap), and the build's
 # Wine state, the one folder the guest writes; both work as an ordinary user
 # (security_model=none). Serial ports: ttyS0 the console, ttyS1 the jobs and
@@ -68,7 +68,7 @@ launch() {
         -kernel "$kernel/vmlinuz" -initrd "$kernel/initrd.img" \
         -append "console=ttyS0 panic=-1 tsc=reliable clocksource=tsc mitigations=off quarvine_session=\"${here%/*}/guest/session.sh\" quarvine_state=\"$state\"" \
         -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
-        -device virtio-9p-pci,fsdev=root,mount_tag=host0 \
+        -device virtio-9p-pci,fsdev=root,mount_tag=runner \
         -fsdev "local,id=state,path=${state//,/,,},security_model=none" \
         -device virtio-9p-pci,fsdev=state,mount_tag=state \
         -serial "file:$guest/console.log" -serial "pipe:$guest/control" \

@@ -1,4 +1,4 @@
-#include "platform/standin/host_paths.h"
+#include "platform/standin/linux_paths.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -78,7 +78,7 @@ std::string WithNamesOnDisk(const std::string& path)
 
 }  // namespace
 
-bool ToHostPath(LPCWSTR path, std::string& host)
+bool ToLinuxPath(LPCWSTR path, std::string& linuxPath)
 {
     std::string text = ToUtf8(path);
     bool local = text.size() >= 4 && IsSeparator(text[0]) && IsSeparator(text[1]) &&
@@ -95,6 +95,6 @@ bool ToHostPath(LPCWSTR path, std::string& host)
             return false;
         text = std::string(folder) + '/' + text;
     }
-    host = WithNamesOnDisk(Folded(text));
+    linuxPath = WithNamesOnDisk(Folded(text));
     return true;
 }

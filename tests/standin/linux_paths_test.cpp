@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/standin/host_paths.h"
+#include "platform/standin/linux_paths.h"
 #include "platform/standin/utf16.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -13,20 +13,20 @@ namespace {
 
 const char kNone[] = "(no Linux file)";
 
-std::string HostPath(const std::u16string& path)
+std::string LinuxPath(const std::u16string& path)
 {
-    std::string host;
-    return ToHostPath(path.c_str(), host) ? host : kNone;
+    std::string linuxPath;
+    return ToLinuxPath(path.c_str(), linuxPath) ? linuxPath : kNone;
 }
 
-TEST(ToHostPath, ResolvesAsWindowsDoesOnDriveZ)
+TEST(ToLinuxPath, ResolvesAsWindowsDoesOnDriveZ)
 {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     const std::string here = cwd;
     const struct {
         std::u16string path;
-        std::string host;
+        std::string linuxPath;
     } cases[] = {
         {u"Z:\\tmp\\x", "/tmp/x"},
         {u"z:/tmp/x", "/tmp/x"},
@@ -55,10 +55,10 @@ TEST(ToHostPath, ResolvesAsWindowsDoesOnDriveZ)
         {u"", kNone},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HostPath(c.path), c.host) << ToUtf8(c.path.c_str());
+        EXPECT_EQ(LinuxPath(c.path), c.linuxPath) << ToUtf8(c.path.c_str());
 }
 
-TEST(ToHostPath, FindsNamesRegardlessOfLetterCase)
+TEST(ToLinuxPath, FindsNamesRegardlessOfLetterCase)
 {
     TempDir root;
     std::filesystem::create_directories(root.Path() / "Vestrel" / "userdata");
@@ -66,17 +66,17 @@ TEST(ToHostPath, FindsNamesRegardlessOfLetterCase)
     WriteBytes(root.Path() / "Vestrel" / "Exact", "");
     WriteBytes(root.Path() / "Vestrel" / "EXACT", "");
     const std::u16string at = ToWindowsPath(root.Path());
-    const std::string host = root.Path().string();
-    EXPECT_EQ(HostPath(at + u"\\VESTREL\\UserData\\USERDATA.INI"), host + "/Vestrel/userdata/userdata.ini");
-    EXPECT_EQ(HostPath(at + u"\\vestrel\\new\\"), host + "/Vestrel/new/");
-    EXPECT_EQ(HostPath(at + u"\\Vestrel\\EXACT"), host + "/Vestrel/EXACT");
+    const std::string linuxPath = root.Path().string();
+    EXPECT_EQ(LinuxPath(at + u"\\VESTREL\\UserData\\USERDATA.INI"), linuxPath + "/Vestrel/userdata/userdata.ini");
+    EXPECT_EQ(LinuxPath(at + u"\\vestrel\\new\\"), linuxPath + "/Vestrel/new/");
+    EXPECT_EQ(LinuxPath(at + u"\\Vestrel\\EXACT"), linuxPath + "/Vestrel/EXACT");
 }
 
 TEST(ToWindowsPath, PutsTheLinuxRootOnDriveZ)
 {
     EXPECT_EQ(ToWindowsPath("/tmp/x/setup"), u"Z:\\tmp\\x\\setup");
     EXPECT_EQ(ToWindowsPath("/"), u"Z:\\");
-    EXPECT_EQ(HostPath(ToWindowsPath("/tmp/J\xC3\xBCrgen")), "/tmp/J\xC3\xBCrgen");
+    EXPECT_EQ(LinuxPath(ToWindowsPath("/tmp/J\xC3\xBCrgen")), "/tmp/J\xC3\xBCrgen");
 }
 
 }  // namespace

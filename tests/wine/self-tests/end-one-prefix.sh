@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What run.sh does after a Wine test program runs out of time, end-wine.sh on
 # that program's prefix, ends that prefix's processes and no other prefix's.
-# Runs where Wine runs, on a machine of its own (run.sh). The timed-out prefix, named to begin the run's
+# Runs where Wine runs, on a Wine machine of its own, whose environment
+# machine.sh exported. The timed-out prefix, named to begin the run's
 # prefix's path, which a match on the start alone would take too, has a
 # Wine server and a process that carries the prefix, as every process that
 # Wine starts does; the run's prefix runs linger.exe, which never exits, and
@@ -10,8 +11,6 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/lib.sh"
-. "$here/wine-side/environment.sh"
-export_environment "$QUARVINE_WINE_MACHINE/environment"
 prefix=$WINEPREFIX
 timed_out=${prefix%/*}/pre
 rm -rf "$timed_out"
@@ -27,7 +26,7 @@ done
 ours=$(prefix_processes "$prefix" linger)
 server=$(prefix_processes "$prefix" wineserver)
 [ -n "$ours" ] && [ -n "$(prefix_processes "$timed_out" wineserver)" ] && [ -n "$(prefix_processes "$timed_out" sleep)" ] ||
-    { echo "FAILED: linger.exe, or the timed-out prefix's server and process, did not start within 120 s"; exit 1; }
+    fail "linger.exe, or the timed-out prefix's server and process, did not start within 120 s"
 
 "$here/wine-side/end-wine.sh" "$timed_out" "$QUARVINE_WINE_MACHINE/wine.log"
 status=$?
@@ -36,7 +35,7 @@ kept=$(prefix_processes "$prefix" linger)
 kept_server=$(prefix_processes "$prefix" wineserver)
 kill -KILL $ours $left 2>/dev/null
 rm -rf "$timed_out"
-[ "$status" -eq 0 ] && [ -z "$left" ] || { echo "FAILED: processes of the timed-out prefix still run: $left"; exit 1; }
+[ "$status" -eq 0 ] && [ -z "$left" ] || fail "processes of the timed-out prefix still run: $left"
 [ "$kept" = "$ours" ] && [ "$kept_server" = "$server" ] ||
-    { echo "FAILED: the run's prefix lost linger.exe ($ours, now ${kept:-none}) or its server ($server, now ${kept_server:-none})"; exit 1; }
+    fail "the run's prefix lost linger.exe ($ours, now ${kept:-none}) or its server ($server, now ${kept_server:-none})"
 echo "end-wine.sh ended the timed-out prefix's processes; the run's linger.exe ($ours) and server ($server) run on"

@@ -14,10 +14,10 @@ folder=$1
 state=$folder/wine
 # A run of this test that was stopped itself may have left its wine_start
 # running, and what that started.
-"$here/host/stop.sh" "$state" >/dev/null || { echo "FAILED: what an earlier run of this test left still runs"; exit 1; }
+"$here/runner/stop.sh" "$state" >/dev/null || fail "what an earlier run of this test left still runs"
 rm -rf "$folder"
 mkdir -p "$folder/cache/quarvine"
-trap '"$here/host/stop.sh" "$state" >/dev/null' EXIT
+trap '"$here/runner/stop.sh" "$state" >/dev/null' EXIT
 for kernel in "$caches"/guest-*; do
     [ ! -d "$kernel" ] || ln -s "$kernel" "$folder/cache/quarvine/"
 done
@@ -37,7 +37,7 @@ mid_way() {
 # under a killed CTest.
 # The shell carries the run's mark, so that, should this test itself be
 # stopped, the next run of it ends the shell and all it started.
-QUARVINE_WINE_RUN=$(realpath -m "$state") setsid bash -c '"$0" "$1"; exit $?' "$here/host/start.sh" "$state" \
+QUARVINE_WINE_RUN=$(realpath -m "$state") setsid bash -c '"$0" "$1"; exit $?' "$here/runner/start.sh" "$state" \
     >"$folder/start.log" 2>&1 &
 start=$!
 for _ in $(seq 600); do
@@ -50,32 +50,27 @@ wait "$start" 2>/dev/null
 cat "$folder/start.log"
 if [ -z "$left" ]; then
     [ ! -f "$state/unavailable" ] || { echo "Skipped: $(cat "$state/unavailable")"; exit 77; }
-    echo "FAILED: wine_start was not seen mid-way within 120 s"
-    exit 1
+    fail "wine_start was not seen mid-way within 120 s"
 fi
 # And what stands for a test program's script that timeout held out of the
-# reach of the Ctrl-C, as run.sh's is on this machine: only the run's mark
+# reach of the Ctrl-C, as run.sh's is on the runner: only the run's mark
 # tells it.
 QUARVINE_WINE_RUN=$(realpath "$state") setsid timeout 300 sleep 300 &
 left+=" $!"
 route=$(cat "$state/route")
-outlived=()
-for pid in $left; do
-    id=$(identity "$pid")
-    [ -z "$id" ] || outlived+=("$id")
-done
-[ "${#outlived[@]}" -gt 0 ] || { echo "FAILED: nothing of the wine_start stopped on route $route outlived it"; exit 1; }
+mapfile -t outlived < <(identities $left)
+[ "${#outlived[@]}" -gt 0 ] || fail "nothing of the wine_start stopped on route $route outlived it"
 echo "wine_start stopped on route $route; left running: pids ${outlived[*]%% *}"
 
-output=$(QUARVINE_WINE=off "$here/host/start.sh" "$state" 2>&1)
+output=$(QUARVINE_WINE=off "$here/runner/start.sh" "$state" 2>&1)
 status=$?
 echo "$output"
-[ "$status" -eq 0 ] || { echo "FAILED: the next wine_start failed"; exit 1; }
+[ "$status" -eq 0 ] || fail "the next wine_start failed"
 named=
 for id in "${outlived[@]}"; do
-    ! still_runs "$id" || { echo "FAILED: pid ${id%% *}, which the stopped wine_start left, still runs"; exit 1; }
+    ! still_runs "$id" || fail "pid ${id%% *}, which the stopped wine_start left, still runs"
     ! grep -qw "${id%% *}" "$state/ended" || named=yes
 done
 # Some of Wine's own processes may end by themselves before wine_start looks.
-[ -n "$named" ] || { echo "FAILED: the next wine_start named none of pids ${outlived[*]%% *} as ended"; exit 1; }
+[ -n "$named" ] || fail "the next wine_start named none of pids ${outlived[*]%% *} as ended"
 rm -rf "$folder"

@@ -15,20 +15,12 @@ made() {
     ln -s ../drive_c "$folder/prefix/c:"
     contents "$folder" >"$folder/sums"
 }
-failed=
-check() {
-    if whole "$folder"; then
-        [ "$1" = whole ] || { echo "FAILED: taken as whole: $2"; failed=yes; }
-    else
-        [ "$1" = damaged ] || { echo "FAILED: taken as damaged: $2"; failed=yes; }
-    fi
-}
-made; check whole "as made"
-made; echo more >>"$folder/prefix/drive_c/kernel32.dll"; check damaged "a file changed"
-made; : >"$folder/prefix/drive_c/new.dll"; check damaged "a file added"
-made; rm "$folder/prefix/system.reg"; check damaged "a file gone"
-made; ln -sfn /tmp "$folder/prefix/c:"; check damaged "a link that points elsewhere"
-made; rm "$folder/sums"; check damaged "no sums"
+made; check "taken as damaged: as made" whole "$folder"
+made; echo more >>"$folder/prefix/drive_c/kernel32.dll"; check "taken as whole: a file changed" ! whole "$folder"
+made; : >"$folder/prefix/drive_c/new.dll"; check "taken as whole: a file added" ! whole "$folder"
+made; rm "$folder/prefix/system.reg"; check "taken as whole: a file gone" ! whole "$folder"
+made; ln -sfn /tmp "$folder/prefix/c:"; check "taken as whole: a link that points elsewhere" ! whole "$folder"
+made; rm "$folder/sums"; check "taken as whole: no sums" ! whole "$folder"
 
 # Runs that make the same cache at once each publish theirs: every one ends
 # with a whole cache, and a damaged one that a run may still read is moved
@@ -40,20 +32,24 @@ exec 3<"$reader"
 cache=$(realpath -m "$folder.published")
 rm -rf "$cache" "${cache%/*}/.${cache##*/}".*
 mv "$folder" "$cache"
+makers=()
 for maker in 1 2 3 4 5 6; do
     (
         made_in=$(realpath -m "$folder-$maker")
         folder=$made_in made
-        publish "$made_in" "$cache" whole || echo "FAILED: maker $maker did not end with a whole cache"
+        publish "$made_in" "$cache" whole
     ) &
+    makers+=("$!")
 done
-wait
-whole "$cache" || { echo "FAILED: the cache is not whole after six makers"; failed=yes; }
-[ "$(cat "${cache%/*}/.${cache##*/}".aside.*/prefix/drive_c/kernel32.dll)" = "$(printf 'library\nmore')" ] ||
-    { echo "FAILED: the damaged cache was not kept aside for its reader"; failed=yes; }
+for maker in "${!makers[@]}"; do
+    check "maker $((maker + 1)) did not end with a whole cache" wait "${makers[$maker]}"
+done
+check "the cache is not whole after six makers" whole "$cache"
+check "the damaged cache was not kept aside for its reader" \
+    [ "$(cat "${cache%/*}/.${cache##*/}".aside.*/prefix/drive_c/kernel32.dll)" = "$(printf 'library\nmore')" ]
 left=$(find "${cache%/*}" -maxdepth 1 -name "${folder##*/}-*")
-[ -z "$left" ] || { echo "FAILED: half-made caches left: $left"; failed=yes; }
+check "half-made caches left: $left" [ -z "$left" ]
 exec 3<&-
 rm -rf "$folder" "$cache" "${cache%/*}/.${cache##*/}".* "${cache%/*}/.publish"
-[ -z "$failed" ] || exit 1
-echo "A cached machine is whole as made, and damaged once a file or link changes; makers at once share one"
+[ "$checks_failed" -eq 1 ] || echo "A cached Wine machine is whole as made, and damaged once a file or link changes; makers at once share one"
+exit "$checks_failed"

@@ -18,7 +18,7 @@ shift 2
 route=$(cat "$state/route" 2>/dev/null)
 cache=$(cat "$state/cache" 2>/dev/null)
 [ -z "$route" ] || [ -n "$cache" ] || { echo "No Wine machine in $state: wine_start failed"; exit 1; }
-# A machine whose program failed stays in the state for a look.
+# A Wine machine whose program failed stays in the state for a look.
 kept=$state/machines/$name
 case $route in
 system)
