@@ -105,12 +105,15 @@ bool UserDataStore::CheckNewDay()
 // written last, it keeps a new section in the file's order.
 void UserDataStore::WriteRecord(const int (&stored)[5], const int (&rolled)[5]) const
 {
+    // The counters, the date, the counters again: before the date, the keys
+    // that change; after it, the counters that read 0.
     static const BYTE kOrder[] = {3, 4, 0, 1, 2, 3, 4};
     const int kDateWritten = 5;
     int step = 0;
     for (; step < kRecordSize + 2; ++step) {
         const int key = kOrder[step];
-        if ((step < kDateWritten) == (stored[key] != rolled[key]) && !WriteNumber(kRecordKeys[key], rolled[key], false))
+        const bool changes = stored[key] != rolled[key];
+        if ((step < kDateWritten) == changes && !WriteNumber(kRecordKeys[key], rolled[key], false))
             break;
     }
     if (step >= kDateWritten)
