@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Checks scripts/sign.sh on releases installed from the build, with a
+throwaway certificate authority: the signed DLL verifies against it and
+fails once a byte changes; the archive, BUILDINFO and SHA256SUMS are made
+again from it; two signings give the same bytes, dated by the commit, and
+without its signature the DLL is the unsigned release's again; a wrong
+password or certificate fails with its reason and leaves the release as it
+was.
+
+Usage: check_signing.py CMAKE BUILD_DIR SOURCE_DIR VERSION"""
+import calendar
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+from throwaway_ca import PASSWORD, Authority
+
+CMAKE, BUILD_DIR, SOURCE, VERSION = sys.argv[1:5]
+SIGN = os.path.join(SOURCE, "scripts", "sign.sh")
+DLL = "Plugins/x86-unicode/Quarvine.dll"
+BUILD_INFO = "Docs/Quarvine/BUILDINFO.txt"
+ARCHIVE = f"Quarvine-{VERSION}.zip"
+# What signing may change; the rest of the release stays as installed.
+REMADE = {DLL, BUILD_INFO, ARCHIVE, "SHA256SUMS"}
+
+
+def read(root, name):
+    with open(os.path.join(root, name), "rb") as data:
+        return data.read()
+
+
+def files(root):
+    """Every file under root by its path, with the SHA-256 of its bytes."""
+    return {os.path.relpath(os.path.join(folder, name), root): hashlib.sha256(read(folder, name)).hexdigest()
+            for folder, _, names in os.walk(root) for name in names}
+
+
+def osslsigncode(*args):
+    return subprocess.run(["osslsigncode", *args], capture_output=True, text=True)
+
+
+class Signing(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="quarvine-signing-")
+        cls.unsigned = os.path.join(cls.work.name, "unsigned")
+        subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", cls.unsigned], check=True, capture_output=True)
+        cls.authority = Authority(os.path.join(cls.work.name, "ca"))
+        cls.signer = cls.authority.issue("Quarvine Release Signer")
+        cls.signed = cls.sign_copy("signed")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    @classmethod
+    def sign_copy(cls, name, certificate=None, password=None):
+        """A copy of the unsigned release, and sign.sh's run on it with the
+        password's variables as given (the right password by default)."""
+        dist = os.path.join(cls.work.name, name)
+        shutil.copytree(cls.unsigned, dist)
+        environment = {key: value for key, value in os.environ.items() if not key.startswith("QUARVINE_SIGN_")}
+        environment.update({"QUARVINE_SIGN_PASSWORD": PASSWORD} if password is None else password)
+        run = subprocess.run([SIGN, certificate or cls.signer, dist], capture_output=True, text=True, env=environment)
+        if certificate is None and run.returncode != 0:
+            raise AssertionError(f"sign.sh failed:\n{run.stdout}{run.stderr}")
+        return (dist, run) if certificate else dist
+
+    def test_the_signed_dll_verifies_against_the_authority_and_not_once_changed(self):
+        dll = os.path.join(self.signed, DLL)
+        verified = osslsigncode("verify", "-CAfile", self.authority.certificate, "-in", dll)
+        self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+        print(verified.stdout, file=sys.stderr)
+
+        other = Authority(os.path.join(self.work.name, "other-ca"), "Another Throwaway CA")
+        self.assertNotEqual(osslsigncode("verify", "-CAfile", other.certificate, "-in", dll).returncode, 0)
+
+        changed = os.path.join(self.work.name, "changed.dll")
+        with open(dll, "rb") as signed:
+            image = bytearray(signed.read())
+        image[0x400] ^= 1  # the first byte of the code
+        with open(changed, "wb") as written:
+            written.write(image)
+        refused = osslsigncode("verify", "-CAfile", self.authority.certificate, "-in", changed)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("MISMATCH", refused.stdout)
+
+    def test_the_archive_sums_and_buildinfo_are_made_from_the_signed_dll(self):
+        before, after = files(self.unsigned), files(self.signed)
+        self.assertEqual(sorted(before), sorted(after))
+        self.assertEqual({name for name in before if before[name] != after[name]}, REMADE)
+        self.assertEqual(len(read(self.unsigned, DLL)), 8192)
+
+        checked = subprocess.run(["sha256sum", "--strict", "-c", "SHA256SUMS"], cwd=self.signed,
+                                 capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        with zipfile.ZipFile(os.path.join(self.signed, ARCHIVE)) as archive:
+            for name in (DLL, BUILD_INFO):
+                self.assertEqual(archive.read(name), read(self.signed, name), name)
+
+        unsigned_info = read(self.unsigned, BUILD_INFO).decode()
+        self.assertTrue(unsigned_info.endswith("\n\nQuarvine.dll is not signed.\n"))
+        certificate = subprocess.run(
+            ["openssl", "pkcs12", "-in", self.signer, "-passin", f"pass:{PASSWORD}", "-nokeys", "-clcerts"],
+            check=True, capture_output=True).stdout
+        fingerprint = hashlib.sha256(subprocess.run(["openssl", "x509", "-outform", "DER"], input=certificate,
+                                                    check=True, capture_output=True).stdout).hexdigest().upper()
+        info = read(self.signed, BUILD_INFO).decode()
+        self.assertEqual(info.partition("\nQuarvine.dll is ")[0], unsigned_info.partition("\nQuarvine.dll is ")[0])
+        self.assertIn("\nQuarvine.dll is signed (Authenticode, SHA-256, signing time SOURCE_DATE_EPOCH)\n", info)
+        self.assertRegex(info, r"\nby osslsigncode \S+, with the certificate\n")
+        self.assertIn("\nsubject: CN=Quarvine Release Signer,O=Quarvine Tests\n", info)
+        self.assertIn(f"\nSHA-256 fingerprint: {':'.join(re.findall('..', fingerprint))}\n", info)
+
+    def test_two_signings_are_the_same_bytes_and_the_signature_comes_off_whole(self):
+        again = self.sign_copy("signed-again")
+        self.assertEqual(files(self.signed), files(again))
+
+        # Dated by the commit, not the clock: two signings a second apart
+        # would differ otherwise.
+        epoch = int(re.search(r"\(SOURCE_DATE_EPOCH=(\d+)\)", read(self.unsigned, BUILD_INFO).decode())[1])
+        verified = osslsigncode("verify", "-CAfile", self.authority.certificate, "-in", os.path.join(again, DLL))
+        signing_time = re.search(r"Signing time: (.*)", verified.stdout)[1]
+        self.assertEqual(calendar.timegm(time.strptime(signing_time, "%b %d %H:%M:%S %Y GMT")), epoch)
+
+        removed = os.path.join(self.work.name, "removed.dll")
+        self.assertEqual(osslsigncode("remove-signature", "-in", os.path.join(again, DLL), "-out", removed).returncode, 0)
+        self.assertEqual(read(self.work.name, "removed.dll"), read(self.unsigned, DLL))
+
+    def test_a_wrong_password_or_certificate_fails_and_leaves_the_release_as_it_was(self):
+        wrong = os.path.join(self.work.name, "wrong-password")
+        with open(wrong, "w", encoding="ascii") as written:
+            written.write("wrong\n")
+        cases = [
+            ("a wrong password", self.signer, {"QUARVINE_SIGN_PASSWORD": "wrong"},
+             "the password does not open"),
+            ("a wrong password in a file", self.signer, {"QUARVINE_SIGN_PASSWORD_FILE": wrong},
+             "the password does not open"),
+            ("no password", self.signer, {}, "give the password"),
+            ("a missing certificate", os.path.join(self.work.name, "missing.p12"), None, "no certificate file"),
+            ("an expired certificate", self.authority.issue("Expired Signer", days=-1), None,
+             "the certificate CN=Expired Signer,O=Quarvine Tests expired on"),
+            ("a certificate not for code signing", self.authority.issue("Server", purpose="server"), None,
+             "is not for code signing"),
+        ]
+        for index, (name, certificate, password, message) in enumerate(cases):
+            with self.subTest(name):
+                dist, run = self.sign_copy(f"refused-{index}", certificate, password)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn(message, run.stderr)
+                self.assertEqual(files(dist), files(self.unsigned))
+                self.assertFalse([left for left in os.listdir(self.work.name) if left.startswith(".signing-")])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
