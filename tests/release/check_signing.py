@@ -3,7 +3,8 @@
 throwaway certificate authority: the signed DLL verifies against it and
 fails once a byte changes; the archive, BUILDINFO and SHA256SUMS are made
 again from it; two signings give the same bytes, dated by the commit, and
-without its signature the DLL is the unsigned release's again; a wrong
+without its signature the DLL is the unsigned release's again; the same key
+on a PKCS#11 token (SoftHSM's) gives the same bytes as in a file; a wrong
 password or certificate fails with its reason and leaves the release as it
 was.
 
@@ -24,6 +25,8 @@ from throwaway_ca import PASSWORD, Authority
 
 CMAKE, BUILD_DIR, SOURCE, VERSION = sys.argv[1:5]
 SIGN = os.path.join(SOURCE, "scripts", "sign.sh")
+SOFTHSM = "/usr/lib/softhsm/libsofthsm2.so"
+PIN = "4711"
 DLL = "Plugins/x86-unicode/Quarvine.dll"
 BUILD_INFO = "Docs/Quarvine/BUILDINFO.txt"
 ARCHIVE = f"Quarvine-{VERSION}.zip"
@@ -57,23 +60,47 @@ class Signing(unittest.TestCase):
         cls.authority = Authority(os.path.join(cls.work.name, "ca"))
         cls.signer = cls.authority.issue("Quarvine Release Signer")
         cls.signed = cls.sign_copy("signed")
+        cls.token = cls.make_token()
 
     @classmethod
     def tearDownClass(cls):
         cls.work.cleanup()
 
     @classmethod
-    def sign_copy(cls, name, certificate=None, password=None):
+    def run_on_copy(cls, name, arguments, password=None):
         """A copy of the unsigned release, and sign.sh's run on it with the
-        password's variables as given (the right password by default)."""
+        arguments before it and the password's variables as given (the right
+        password by default)."""
         dist = os.path.join(cls.work.name, name)
         shutil.copytree(cls.unsigned, dist)
         environment = {key: value for key, value in os.environ.items() if not key.startswith("QUARVINE_SIGN_")}
         environment.update({"QUARVINE_SIGN_PASSWORD": PASSWORD} if password is None else password)
-        run = subprocess.run([SIGN, certificate or cls.signer, dist], capture_output=True, text=True, env=environment)
-        if certificate is None and run.returncode != 0:
+        environment["SOFTHSM2_CONF"] = os.path.join(cls.work.name, "softhsm2.conf")
+        return dist, subprocess.run([SIGN, *arguments, dist], capture_output=True, text=True, env=environment)
+
+    @classmethod
+    def sign_copy(cls, name, arguments=None, password=None):
+        dist, run = cls.run_on_copy(name, arguments or [cls.signer], password)
+        if run.returncode != 0:
             raise AssertionError(f"sign.sh failed:\n{run.stdout}{run.stderr}")
-        return (dist, run) if certificate else dist
+        return dist
+
+    @classmethod
+    def make_token(cls):
+        """SoftHSM's token in the work folder, holding the signer's key; sign.sh's
+        arguments that name it."""
+        tokens = os.path.join(cls.work.name, "tokens")
+        os.makedirs(tokens)
+        with open(os.path.join(cls.work.name, "softhsm2.conf"), "w", encoding="ascii") as conf:
+            conf.write(f"directories.tokendir = {tokens}\nobjectstore.backend = file\nlog.level = ERROR\n")
+        key = os.path.join(cls.work.name, "key.pk8")
+        subprocess.run(["openssl", "pkcs8", "-topk8", "-nocrypt", "-in", cls.authority.key, "-out", key], check=True)
+        environment = dict(os.environ, SOFTHSM2_CONF=os.path.join(cls.work.name, "softhsm2.conf"))
+        for command in (["--init-token", "--free", "--label", "release", "--pin", PIN, "--so-pin", "0815"],
+                        ["--import", key, "--token", "release", "--label", "signer", "--id", "01", "--pin", PIN]):
+            subprocess.run(["softhsm2-util", *command], check=True, capture_output=True, env=environment)
+        return ["--pkcs11-module", SOFTHSM, "--chain", cls.signer.replace(".p12", "-chain.pem"),
+                "pkcs11:token=release;object=signer;type=private"]
 
     def test_the_signed_dll_verifies_against_the_authority_and_not_once_changed(self):
         dll = os.path.join(self.signed, DLL)
@@ -136,25 +163,33 @@ class Signing(unittest.TestCase):
         self.assertEqual(osslsigncode("remove-signature", "-in", os.path.join(again, DLL), "-out", removed).returncode, 0)
         self.assertEqual(read(self.work.name, "removed.dll"), read(self.unsigned, DLL))
 
+    def test_a_key_on_a_token_signs_as_the_same_key_in_a_file(self):
+        self.assertEqual(files(self.sign_copy("token", self.token, {"QUARVINE_SIGN_PASSWORD": PIN})),
+                         files(self.signed))
+
     def test_a_wrong_password_or_certificate_fails_and_leaves_the_release_as_it_was(self):
         wrong = os.path.join(self.work.name, "wrong-password")
         with open(wrong, "w", encoding="ascii") as written:
             written.write("wrong\n")
+        expired = self.authority.issue("Expired Signer", days=-1)
+        token = self.token
         cases = [
-            ("a wrong password", self.signer, {"QUARVINE_SIGN_PASSWORD": "wrong"},
+            ("a wrong password", [self.signer], {"QUARVINE_SIGN_PASSWORD": "wrong"}, "the password does not open"),
+            ("a wrong password in a file", [self.signer], {"QUARVINE_SIGN_PASSWORD_FILE": wrong},
              "the password does not open"),
-            ("a wrong password in a file", self.signer, {"QUARVINE_SIGN_PASSWORD_FILE": wrong},
-             "the password does not open"),
-            ("no password", self.signer, {}, "give the password"),
-            ("a missing certificate", os.path.join(self.work.name, "missing.p12"), None, "no certificate file"),
-            ("an expired certificate", self.authority.issue("Expired Signer", days=-1), None,
+            ("no password", [self.signer], {}, "give the password"),
+            ("a missing certificate", [os.path.join(self.work.name, "missing.p12")], None, "no certificate file"),
+            ("an expired certificate", [expired], None,
              "the certificate CN=Expired Signer,O=Quarvine Tests expired on"),
-            ("a certificate not for code signing", self.authority.issue("Server", purpose="server"), None,
+            ("a certificate not for code signing", [self.authority.issue("Server", purpose="server")], None,
              "is not for code signing"),
+            ("a token's wrong PIN", token, {"QUARVINE_SIGN_PASSWORD": "0000"}, "osslsigncode could not sign"),
+            ("a token with an expired certificate", [*token[:3], expired.replace(".p12", "-chain.pem"), token[4]],
+             {"QUARVINE_SIGN_PASSWORD": PIN}, "expired on"),
         ]
-        for index, (name, certificate, password, message) in enumerate(cases):
+        for index, (name, arguments, password, message) in enumerate(cases):
             with self.subTest(name):
-                dist, run = self.sign_copy(f"refused-{index}", certificate, password)
+                dist, run = self.run_on_copy(f"refused-{index}", arguments, password)
                 self.assertNotEqual(run.returncode, 0)
                 self.assertIn(message, run.stderr)
                 self.assertEqual(files(dist), files(self.unsigned))
