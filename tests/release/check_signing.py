@@ -4,19 +4,22 @@ throwaway certificate authority: the signed DLL verifies against it and
 fails once a byte changes; the archive, BUILDINFO and SHA256SUMS are made
 again from it; two signings give the same bytes, dated by the commit, and
 without its signature the DLL is the unsigned release's again; the same key
-on a PKCS#11 token (SoftHSM's) gives the same bytes as in a file; a wrong
+on a PKCS#11 token (SoftHSM's) gives the same bytes as in a file; a time
+stamp from a server (openssl's, on this machine) is all that differs; a wrong
 password or certificate fails with its reason and leaves the release as it
 was.
 
 Usage: check_signing.py CMAKE BUILD_DIR SOURCE_DIR VERSION"""
 import calendar
 import hashlib
+import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zipfile
@@ -47,6 +50,52 @@ def files(root):
 
 def osslsigncode(*args):
     return subprocess.run(["osslsigncode", *args], capture_output=True, text=True)
+
+
+class TimeStampServer(http.server.HTTPServer):
+    """An RFC 3161 time-stamp server on the loopback address: openssl's
+    time-stamp authority answers each request with the certificate and key
+    given."""
+
+    def __init__(self, folder, certificate, key, chain):
+        self.folder = folder
+        self.config = os.path.join(folder, "tsa.cnf")
+        with open(self.config, "w", encoding="ascii") as config:
+            config.write(f"""[ tsa ]
+default_tsa = answer
+[ answer ]
+serial = {folder}/serial
+signer_cert = {certificate}
+signer_key = {key}
+certs = {chain}
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256
+ess_cert_id_alg = sha256
+""")
+        super().__init__(("127.0.0.1", 0), TimeStampAnswer)
+        self.url = f"http://127.0.0.1:{self.server_address[1]}/"
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+
+class TimeStampAnswer(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        query = os.path.join(self.server.folder, "query.tsq")
+        reply = os.path.join(self.server.folder, "reply.tsr")
+        with open(query, "wb") as written:
+            written.write(self.rfile.read(int(self.headers["Content-Length"])))
+        subprocess.run(["openssl", "ts", "-reply", "-config", self.server.config, "-queryfile", query, "-out", reply],
+                       check=True, capture_output=True, timeout=30)
+        with open(reply, "rb") as answer:
+            body = answer.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/timestamp-reply")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *_):
+        pass
 
 
 class Signing(unittest.TestCase):
@@ -166,6 +215,30 @@ class Signing(unittest.TestCase):
     def test_a_key_on_a_token_signs_as_the_same_key_in_a_file(self):
         self.assertEqual(files(self.sign_copy("token", self.token, {"QUARVINE_SIGN_PASSWORD": PIN})),
                          files(self.signed))
+
+    def test_a_time_stamp_is_all_that_differs_between_two_signings(self):
+        folder = os.path.join(self.work.name, "tsa")
+        os.makedirs(folder)
+        self.authority.issue("Time Stamps", purpose="time_stamping")
+        server = TimeStampServer(folder, os.path.join(self.authority.folder, "Time Stamps.pem"), self.authority.key,
+                                 self.authority.certificate)
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        stamped = [self.sign_copy(f"stamped-{n}", ["--time-stamp", server.url, self.signer]) for n in (1, 2)]
+
+        for dist in stamped:
+            verified = osslsigncode("verify", "-CAfile", self.authority.certificate,
+                                    "-TSA-CAfile", self.authority.certificate, "-in", os.path.join(dist, DLL))
+            self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+            self.assertIn("Timestamp Server Signature verification: ok", verified.stdout)
+            self.assertIn(f"It carries a time stamp from {server.url}, which differs with each signing.\n",
+                          read(dist, BUILD_INFO).decode())
+            removed = os.path.join(dist, "removed.dll")
+            osslsigncode("remove-signature", "-in", os.path.join(dist, DLL), "-out", removed)
+            self.assertEqual(read(dist, "removed.dll"), read(self.unsigned, DLL))
+            os.remove(removed)
+        self.assertNotEqual(read(stamped[0], DLL), read(stamped[1], DLL))
+        self.assertEqual(len(read(stamped[0], DLL)), len(read(stamped[1], DLL)))
 
     def test_a_wrong_password_or_certificate_fails_and_leaves_the_release_as_it_was(self):
         wrong = os.path.join(self.work.name, "wrong-password")

@@ -28,6 +28,10 @@ authorityKeyIdentifier = keyid
 basicConstraints = CA:false
 keyUsage = critical, digitalSignature
 extendedKeyUsage = serverAuth
+[ time_stamping ]
+basicConstraints = CA:false
+keyUsage = critical, digitalSignature
+extendedKeyUsage = critical, timeStamping
 """
 
 
