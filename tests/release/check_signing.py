@@ -116,20 +116,20 @@ class Signing(unittest.TestCase):
         cls.work.cleanup()
 
     @classmethod
-    def run_on_copy(cls, name, arguments, password=None):
-        """A copy of the unsigned release, and sign.sh's run on it with the
-        arguments before it and the password's variables as given (the right
-        password by default)."""
+    def run_on_copy(cls, name, arguments, password=None, release=None):
+        """A copy of the release (the unsigned one by default), and sign.sh's
+        run on it with the arguments before it and the password's variables
+        as given (the right password by default)."""
         dist = os.path.join(cls.work.name, name)
-        shutil.copytree(cls.unsigned, dist)
+        shutil.copytree(release or cls.unsigned, dist)
         environment = {key: value for key, value in os.environ.items() if not key.startswith("QUARVINE_SIGN_")}
         environment.update({"QUARVINE_SIGN_PASSWORD": PASSWORD} if password is None else password)
         environment["SOFTHSM2_CONF"] = os.path.join(cls.work.name, "softhsm2.conf")
         return dist, subprocess.run([SIGN, *arguments, dist], capture_output=True, text=True, env=environment)
 
     @classmethod
-    def sign_copy(cls, name, arguments=None, password=None):
-        dist, run = cls.run_on_copy(name, arguments or [cls.signer], password)
+    def sign_copy(cls, name, arguments=None, password=None, release=None):
+        dist, run = cls.run_on_copy(name, arguments or [cls.signer], password, release)
         if run.returncode != 0:
             raise AssertionError(f"sign.sh failed:\n{run.stdout}{run.stderr}")
         return dist
@@ -200,6 +200,8 @@ class Signing(unittest.TestCase):
     def test_two_signings_are_the_same_bytes_and_the_signature_comes_off_whole(self):
         again = self.sign_copy("signed-again")
         self.assertEqual(files(self.signed), files(again))
+        # A signed release signed again: the new signature takes the old one's place.
+        self.assertEqual(files(self.sign_copy("signed-twice", release=again)), files(self.signed))
 
         # Dated by the commit, not the clock: two signings a second apart
         # would differ otherwise.
