@@ -107,6 +107,7 @@ osslsigncode remove-signature -in "$dist/$dll" -out "$stage/release-unsigned.dll
     cp "$dist/$dll" "$stage/release-unsigned.dll"
 cmp -s "$stage/unsigned.dll" "$stage/release-unsigned.dll" ||
     fail "the signed DLL differs from $dist/$dll beyond its signature"
+chmod --reference="$dist/$dll" "$stage/signed.dll"
 mv "$stage/signed.dll" "$stage/release/$dll"
 python3 "$here/cmake/release_archive.py" --signed "$stage/release" "$subject" "$fingerprint" "$time_stamp"
 

@@ -179,9 +179,12 @@ class Signing(unittest.TestCase):
         checked = subprocess.run(["sha256sum", "--strict", "-c", "SHA256SUMS"], cwd=self.signed,
                                  capture_output=True, text=True)
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
-        with zipfile.ZipFile(os.path.join(self.signed, ARCHIVE)) as archive:
+        with zipfile.ZipFile(os.path.join(self.signed, ARCHIVE)) as archive, \
+                zipfile.ZipFile(os.path.join(self.unsigned, ARCHIVE)) as unsigned:
             for name in (DLL, BUILD_INFO):
                 self.assertEqual(archive.read(name), read(self.signed, name), name)
+            self.assertEqual([(entry.filename, entry.external_attr) for entry in archive.infolist()],
+                             [(entry.filename, entry.external_attr) for entry in unsigned.infolist()])
 
         unsigned_info = read(self.unsigned, BUILD_INFO).decode()
         self.assertTrue(unsigned_info.endswith("\n\nQuarvine.dll is not signed.\n"))
