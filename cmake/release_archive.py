@@ -6,9 +6,15 @@ into Quarvine-<version>.zip and writes SHA256SUMS beside it, in the form
 sorted, dated SOURCE_DATE_EPOCH and carry fixed permissions, whatever the
 folder, clock, umask or locale of the build.
 
-Usage: release_archive.py ROOT VERSION SOURCE_DATE_EPOCH TOOL_FILE..."""
+With --signed, once scripts/sign.sh has signed Quarvine.dll in ROOT: says so
+in BUILDINFO.txt, with the certificate, and packs the release again, with
+the version and date BUILDINFO.txt holds.
+
+Usage: release_archive.py ROOT VERSION SOURCE_DATE_EPOCH TOOL_FILE...
+       release_archive.py --signed ROOT SUBJECT SHA256_FINGERPRINT [TIME_STAMP_URL]"""
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,10 +24,18 @@ import zlib
 
 FOLDERS = ("Include", "Plugins", "Docs", "Examples")
 CHECKED = ("Plugins/x86-unicode/Quarvine.dll", "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll")
+BUILD_INFO = "Docs/Quarvine/BUILDINFO.txt"
+UNSIGNED = "Quarvine.dll is not signed.\n"
 ZIP_EARLIEST = 315532800  # 1980-01-01, the first date a zip entry can hold
 UNIX = 3
 MSDOS_DIRECTORY = 0x10
 C_LOCALE = dict(os.environ, LC_ALL="C")
+
+
+def package_versions(names):
+    listed = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\n", *names],
+                            check=True, capture_output=True, text=True, env=C_LOCALE)
+    return sorted(listed.stdout.splitlines())
 
 
 def owning_packages(files):
@@ -37,9 +51,7 @@ def owning_packages(files):
     missing = [path for path in paths if path not in owned]
     if missing:
         sys.exit(f"no Debian package holds {', '.join(missing)}")
-    listed = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\n", *sorted(set(owned.values()))],
-                            check=True, capture_output=True, text=True, env=C_LOCALE)
-    return sorted(listed.stdout.splitlines())
+    return package_versions(sorted(set(owned.values())))
 
 
 def build_info(version, epoch, tool_files):
@@ -51,7 +63,19 @@ def build_info(version, epoch, tool_files):
         f"on Debian {release} with these packages (dpkg-query):\n\n",
         *(f"{package}\n" for package in owning_packages(tool_files)),
         f"\nThe archive was written by Python {sys.version.split()[0]} with zlib {zlib.ZLIB_RUNTIME_VERSION}.\n",
+        "\n", UNSIGNED,
     ])
+
+
+def signature_note(subject, fingerprint, time_stamp_url):
+    """What BUILDINFO says of a signed DLL, in place of UNSIGNED."""
+    note = ("Quarvine.dll is signed (Authenticode, SHA-256, signing time SOURCE_DATE_EPOCH)\n"
+            f"by {package_versions(['osslsigncode'])[0]}, with the certificate\n"
+            f"subject: {subject}\n"
+            f"SHA-256 fingerprint: {fingerprint}\n")
+    if time_stamp_url:
+        note += f"It carries a time stamp from {time_stamp_url}, which differs with each signing.\n"
+    return note
 
 
 def entries(root):
@@ -87,15 +111,37 @@ def sha256(path):
         return hashlib.sha256(data.read()).hexdigest()
 
 
-def main(root, version, epoch, *tool_files):
-    epoch = int(epoch)
+def write_build_info(root, text):
+    with open(os.path.join(root, BUILD_INFO), "w", encoding="utf-8", newline="\n") as info:
+        info.write(text)
+
+
+def pack_with_sums(root, version, epoch):
     archive = f"Quarvine-{version}.zip"
-    with open(os.path.join(root, "Docs/Quarvine/BUILDINFO.txt"), "w", encoding="utf-8", newline="\n") as info:
-        info.write(build_info(version, epoch, tool_files))
     pack(root, os.path.join(root, archive), epoch)
     with open(os.path.join(root, "SHA256SUMS"), "w", encoding="ascii", newline="\n") as sums:
         sums.writelines(f"{sha256(os.path.join(root, name))}  {name}\n" for name in (*CHECKED, archive))
 
 
+def main(root, version, epoch, *tool_files):
+    write_build_info(root, build_info(version, int(epoch), tool_files))
+    pack_with_sums(root, version, int(epoch))
+
+
+def signed(root, subject, fingerprint, time_stamp_url=""):
+    with open(os.path.join(root, BUILD_INFO), encoding="utf-8") as info:
+        text = info.read()
+    found = re.match(r"Quarvine (\S+), dated .* \(SOURCE_DATE_EPOCH=(\d+)\)", text)
+    # Signed before, and signed again: the note about the last signature goes.
+    body, _, _ = text.rpartition("\nQuarvine.dll is ")
+    if not found or not body:
+        sys.exit(f"{BUILD_INFO} in {root} is not one the release's install wrote")
+    write_build_info(root, body + "\n" + signature_note(subject, fingerprint, time_stamp_url))
+    pack_with_sums(root, found[1], int(found[2]))
+
+
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    if sys.argv[1:2] == ["--signed"]:
+        signed(*sys.argv[2:])
+    else:
+        main(*sys.argv[1:])

@@ -23,6 +23,22 @@ RequestExecutionLevel admin
 !define EVENT_UNINSTALL_FINISHED 4
 !define UNINSTALL_REASON_USER 1
 
+; Signing, on Linux with osslsigncode: a signed installer that extracts an
+; unsigned uninstaller or plug-in can still be refused, so both are signed.
+;   makensis -DSIGN_PKCS12=signer.p12 -DSIGN_PASSWORD_FILE=password.txt Example.nsi
+; signs the installer as makensis finishes it, and the uninstaller before it
+; goes into the installer, which writes it as signed. Without the defines
+; nothing is signed. Add -ts and a time-stamp server's URL to the command
+; for signatures that stay valid after the certificate expires.
+!ifdef SIGN_PKCS12
+  !ifndef SIGN_PASSWORD_FILE
+    !error "SIGN_PKCS12 needs SIGN_PASSWORD_FILE, the file that holds its password"
+  !endif
+  !define SIGN_COMMAND 'osslsigncode sign -pkcs12 "${SIGN_PKCS12}" -readpass "${SIGN_PASSWORD_FILE}" -h sha256 -n "${APP_NAME}" -in "%1" -out "%1.signed" && mv -f "%1.signed" "%1"'
+  !finalize '${SIGN_COMMAND}' = 0
+  !uninstfinalize '${SIGN_COMMAND}' = 0
+!endif
+
 Name "${APP_NAME} ${APP_VERSION}"
 OutFile "${APP_NAME}Setup.exe"
 InstallDir "$PROGRAMFILES\${APP_NAME}"

@@ -4,13 +4,16 @@
 # the kernel refuses 32-bit programs, it runs in an emulated guest, which
 # needs qemu, busybox and kmod (its initramfs and the order of its modules)
 # but none of qemu's recommendations.
+# osslsigncode signs a release (scripts/sign.sh) and the example installer,
+# with a key in a file or on a PKCS#11 token through the engine; the tests
+# play a token with SoftHSM.
 set -euo pipefail
 
 packages=(
     cmake ninja-build ccache g++ g++-multilib python3 git
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     qemu-user-static googletest
-    nsis clang libclang-rt-14-dev libbenchmark-dev
+    nsis osslsigncode openssl libengine-pkcs11-openssl softhsm2 clang libclang-rt-14-dev libbenchmark-dev
     wine wine32:i386
 )
 guest_packages=(qemu-system-x86 busybox-static kmod)

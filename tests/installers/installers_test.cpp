@@ -56,16 +56,31 @@ protected:
     fs::path App() const { return m_sandbox.Root() / "app"; }
     std::string AppFolder() const { return WindowsPath(App()); }
 
-    // Compiles script into the installer's folder; the installer's path.
-    fs::path Compile(const fs::path& script, const std::string& outFile) const
+    // Compiles script into the installer's folder, with the plug-in in
+    // plugins and the defines given; the installer's path.
+    fs::path Compile(const fs::path& script, const std::string& outFile, const fs::path& plugins = WindowsBuildFile("."),
+                     const std::vector<std::string>& defines = {}) const
     {
         ChildProcess makensis;
-        makensis.arguments = {"makensis", "-WX", "-V2", "-NOCD",
-                              "-X!addplugindir /x86-unicode \"" + WindowsBuildFile(".").string() + "\"",
-                              "-X!addincludedir \"" QUARVINE_INCLUDE_DIR "\"", script.string()};
+        makensis.arguments = {"makensis", "-WX", "-V2", "-NOCD"};
+        makensis.arguments.insert(makensis.arguments.end(), defines.begin(), defines.end());
+        makensis.arguments.insert(makensis.arguments.end(),
+                                  {"-X!addplugindir /x86-unicode \"" + plugins.string() + "\"",
+                                   "-X!addincludedir \"" QUARVINE_INCLUDE_DIR "\"", script.string()});
         makensis.currentFolder = m_sandbox.InstallerFolder();
-        EXPECT_EQ(::Run(makensis), 0) << script;
+        makensis.output = m_sandbox.Root() / "makensis.txt";
+        EXPECT_EQ(::Run(makensis), 0) << script << ":\n" << ReadBytes(makensis.output);
         return m_sandbox.InstallerFolder() / outFile;
+    }
+
+    // That file's Authenticode signature verifies against the tests'
+    // throwaway certificate authority.
+    void ExpectSigned(const fs::path& file) const
+    {
+        ChildProcess verify;
+        verify.arguments = {"osslsigncode", "verify", "-CAfile", QUARVINE_TEST_SIGNING "/ca.pem", "-in", file.string()};
+        verify.output = m_sandbox.Root() / "verify.txt";
+        EXPECT_EQ(::Run(verify), 0) << file << ":\n" << ReadBytes(verify.output);
     }
 
     // Lines as expected, with the installer's own path and the temporary
@@ -113,10 +128,13 @@ protected:
 
 // The example as shipped, with Quarvine.nsh's macros, and the same script
 // with each macro written as the direct call it stands for: both report the
-// same, line for line.
+// same, line for line. The first is signed, with its /D defines, around the
+// signed release's plug-in: the installer and the uninstaller it writes
+// verify, and a signature changes nothing the plug-in does.
 struct ExampleScript {
     const char* name;
     bool directCalls;
+    bool signedWithPlugin;
 };
 
 class TheExample : public Installers, public ::testing::WithParamInterface<ExampleScript> {
@@ -136,7 +154,17 @@ protected:
 
 TEST_P(TheExample, InstallsAndUninstalls)
 {
-    const fs::path installer = Compile(Script(), "VestrelSetup.exe");
+    const bool sign = GetParam().signedWithPlugin;
+    const fs::path signedPlugins = QUARVINE_TEST_SIGNING "/release/Plugins/x86-unicode";
+    const fs::path installer =
+        sign ? Compile(Script(), "VestrelSetup.exe", signedPlugins,
+                       {"-DSIGN_PKCS12=" QUARVINE_TEST_SIGNING "/signer.p12",
+                        "-DSIGN_PASSWORD_FILE=" QUARVINE_TEST_SIGNING "/password"})
+             : Compile(Script(), "VestrelSetup.exe");
+    if (sign) {
+        ExpectSigned(signedPlugins / "Quarvine.dll");
+        ExpectSigned(installer);
+    }
 
     InstallerRun install = m_sandbox.RunProgram(installer, {"/S", "/D=" + AppFolder()});
 
@@ -158,6 +186,8 @@ TEST_P(TheExample, InstallsAndUninstalls)
     EXPECT_NE(record.find("UseTime=0"), std::string::npos) << record;
 
     const fs::path uninstaller = App() / "Uninstall.exe";
+    if (sign)
+        ExpectSigned(uninstaller);
     InstallerRun uninstall = m_sandbox.RunProgram(uninstaller, {"/S"});
 
     EXPECT_EQ(uninstall.exitStatus, 0);
@@ -171,7 +201,7 @@ TEST_P(TheExample, InstallsAndUninstalls)
                                   Report("3", "2.1.0.5", "", "1", "manual"), Report("4", "2.1.0.5", "", "0", "")}));
 }
 
-const ExampleScript kExampleScripts[] = {{"with the macros", false}, {"with direct calls", true}};
+const ExampleScript kExampleScripts[] = {{"with the macros, signed", false, true}, {"with direct calls", true, false}};
 
 INSTANTIATE_TEST_SUITE_P(Installers, TheExample, ::testing::ValuesIn(kExampleScripts), RowName<ExampleScript>);
 

@@ -95,7 +95,12 @@ const char kWrittenKeys[] = "keys-written";
 // clock, in the program's own Wine prefix.
 class WineTarget : public Target {
 public:
-    fs::path Module() const override { return WindowsBuildFile("Quarvine.dll"); }
+    // The build's DLL, or the one QUARVINE_WINE_MODULE names: a signed one.
+    fs::path Module() const override
+    {
+        const char* module = getenv("QUARVINE_WINE_MODULE");
+        return module ? fs::path(module) : WindowsBuildFile("Quarvine.dll");
+    }
     fs::path Host() const override { return WindowsBuildFile("tools/nsis-host/quarvine-host.exe"); }
     fs::path UploadLibrary() const override { return WindowsBuildFile("tools/upload-standin/MBStatisticsUpload.dll"); }
     fs::path Probe() const override { return WindowsBuildFile("tests/parity/probe/probe.exe"); }
