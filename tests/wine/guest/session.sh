@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib.sh"
 # Power goes off through busybox's own system call, never through a file
 # that could be the runner's.
-off() {
+power_off() {
     [ -z "${1:-}" ] || echo "guest: $1"
     sync
     /bin/busybox poweroff -f
@@ -17,7 +17,7 @@ off() {
     sleep 60
 }
 mounted() {
-    mount "$@" || off "cannot mount ${*: -1}"
+    mount "$@" || power_off "cannot mount ${*: -1}"
 }
 mounted -t proc proc /proc
 mounted -t sysfs sys /sys
@@ -86,11 +86,11 @@ while :; do
         line=
         case $command in
         run) run_job "$id" "$seconds" "$job" & ;;
-        off) off ;;
+        off) power_off ;;
         esac
     else
         line+=$part
     fi
     [ -z "$(jobs -rp)" ] || idle=$SECONDS
-    [ $((SECONDS - idle)) -lt 1200 ] || off "no job for 20 minutes: the run that started the guest is gone"
+    [ $((SECONDS - idle)) -lt 1200 ] || power_off "no job for 20 minutes: the run that started the guest is gone"
 done
