@@ -56,7 +56,7 @@ std::map<std::string, std::string> StartingFiles()
 
 class FaultSweep : public ::testing::Test {
 protected:
-    FaultSweep() : m_environment(ThisTarget().NewMachine(Root()))
+    FaultSweep() : m_environment(ThisTarget().NewSandbox(Root()))
     {
         const Target& target = ThisTarget();
         target.SetLocalTime(m_environment, kToday);

@@ -72,7 +72,7 @@ ChildProcess PrepareProbe(const fs::path& root)
     Copy(target.Module(), onPath / "second.dll");
 
     ChildProcess probe;
-    probe.environment = target.NewMachine(root);
+    probe.environment = target.NewSandbox(root);
     probe.environment["PARITY_WORD"] = "word";
     for (const auto& [name, bytes] : RegistryValues())
         target.SetHklmValue(root, kKey, name, bytes);

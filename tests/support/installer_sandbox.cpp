@@ -19,7 +19,7 @@ const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
 
 InstallerSandbox::InstallerSandbox()
     : m_installer(Root() / "installer" / "setup.exe"),
-      m_environment(ThisTarget().NewMachine(Root())),
+      m_environment(ThisTarget().NewSandbox(Root())),
       m_appData(WindowsPath(RoamingFolder()))
 {
     fs::create_directories(InstallerFolder());

@@ -42,7 +42,7 @@ public:
         Launch(child, host, arguments);
     }
 
-    Environment NewMachine(const fs::path& root) const override
+    Environment NewSandbox(const fs::path& root) const override
     {
         return {{"TZ", "UTC"},
                 {"QUARVINE_HKLM", (root / "hklm").string()},
@@ -125,7 +125,7 @@ public:
         child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
     }
 
-    Environment NewMachine(const fs::path& root) const override
+    Environment NewSandbox(const fs::path& root) const override
     {
         std::ifstream written(WineMachineFile(kWrittenKeys));
         for (std::string key; std::getline(written, key);)

@@ -32,7 +32,7 @@ public:
 
     // A path as a program of this target takes it on its command line.
     virtual std::string ArgumentPath(const std::filesystem::path& path) const = 0;
-    // Sets the child, whose environment NewMachine gave, to run program with
+    // Sets the child, whose environment NewSandbox gave, to run program with
     // arguments. A program that crashes says so on standard error, where its
     // debugger lines go too.
     virtual void Launch(ChildProcess& child, const std::filesystem::path& program,
@@ -45,7 +45,7 @@ public:
     // The environment of a new sandbox in the folder root, whose upload
     // library records reports in root/reports.txt: its registry starts
     // empty and its clock at Today().
-    virtual Environment NewMachine(const std::filesystem::path& root) const = 0;
+    virtual Environment NewSandbox(const std::filesystem::path& root) const = 0;
     // Sets a value of the sandbox's HKEY_LOCAL_MACHINE, as the module (a
     // 32-bit program) reads it; the bytes go in unchanged.
     virtual void SetHklmValue(const std::filesystem::path& root, const std::string& key, const std::string& name,

@@ -129,20 +129,20 @@ void InstallerRun::Run(const Step& step)
         break;
     case Action::ReadRegStr:
         m_variables.Set(step.tokens[1].substr(1),
-                        ReadMachineString(m_variables.Expand(step.tokens[3]), m_variables.Expand(step.tokens[4])));
+                        HklmReadString(m_variables.Expand(step.tokens[3]), m_variables.Expand(step.tokens[4])));
         break;
     case Action::WriteRegStr:
-        WriteMachineString(m_variables.Expand(step.tokens[2]), m_variables.Expand(step.tokens[3]),
+        HklmWriteString(m_variables.Expand(step.tokens[2]), m_variables.Expand(step.tokens[3]),
                            m_variables.Expand(step.tokens[4]));
         break;
     case Action::WriteRegBin: {
         std::string bytes;
         HexBytes(step.tokens[4], bytes);
-        WriteMachineBytes(m_variables.Expand(step.tokens[2]), m_variables.Expand(step.tokens[3]), bytes);
+        HklmWriteBytes(m_variables.Expand(step.tokens[2]), m_variables.Expand(step.tokens[3]), bytes);
         break;
     }
     case Action::DeleteRegKey:
-        DeleteMachineKey(m_variables.Expand(step.tokens[2]));
+        HklmDeleteKey(m_variables.Expand(step.tokens[2]));
         break;
     }
 }

@@ -26,7 +26,7 @@ void SetProcessVariable(const std::string& name, const std::string& value);
 // The installer's registry lines on HKEY_LOCAL_MACHINE, where the module
 // looks for the installed version: a string value read (empty when there is
 // none) and written, a binary value written, and a key deleted with all it holds.
-std::string ReadMachineString(const std::string& key, const std::string& name);
-void WriteMachineString(const std::string& key, const std::string& name, const std::string& value);
-void WriteMachineBytes(const std::string& key, const std::string& name, const std::string& bytes);
-void DeleteMachineKey(const std::string& key);
+std::string HklmReadString(const std::string& key, const std::string& name);
+void HklmWriteString(const std::string& key, const std::string& name, const std::string& value);
+void HklmWriteBytes(const std::string& key, const std::string& name, const std::string& bytes);
+void HklmDeleteKey(const std::string& key);

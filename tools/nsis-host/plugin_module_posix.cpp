@@ -56,7 +56,7 @@ void SetProcessVariable(const std::string& name, const std::string& value)
     setenv(name.c_str(), value.c_str(), 1);
 }
 
-std::string ReadMachineString(const std::string& key, const std::string& name)
+std::string HklmReadString(const std::string& key, const std::string& name)
 {
     std::ifstream file(KeyFolder(key) / name, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -68,22 +68,22 @@ std::string ReadMachineString(const std::string& key, const std::string& name)
 }
 
 // As a string value is stored: UTF-16LE with its terminator.
-void WriteMachineString(const std::string& key, const std::string& name, const std::string& value)
+void HklmWriteString(const std::string& key, const std::string& name, const std::string& value)
 {
     std::string bytes;
     for (char16_t unit : FromUtf8(value) + u'\0')
         bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-    WriteMachineBytes(key, name, bytes);
+    HklmWriteBytes(key, name, bytes);
 }
 
-void WriteMachineBytes(const std::string& key, const std::string& name, const std::string& bytes)
+void HklmWriteBytes(const std::string& key, const std::string& name, const std::string& bytes)
 {
     std::error_code ignored;
     fs::create_directories(KeyFolder(key), ignored);
     std::ofstream(KeyFolder(key) / name, std::ios::binary) << bytes;
 }
 
-void DeleteMachineKey(const std::string& key)
+void HklmDeleteKey(const std::string& key)
 {
     std::error_code ignored;
     fs::remove_all(KeyFolder(key), ignored);

@@ -74,7 +74,7 @@ void SetProcessVariable(const std::string& name, const std::string& value)
     SetEnvironmentVariableW(Wide(FromUtf8(name)), Wide(FromUtf8(value)));
 }
 
-std::string ReadMachineString(const std::string& key, const std::string& name)
+std::string HklmReadString(const std::string& key, const std::string& name)
 {
     WCHAR value[1024] = {};
     DWORD size = sizeof value - sizeof(WCHAR);
@@ -82,20 +82,20 @@ std::string ReadMachineString(const std::string& key, const std::string& name)
     return ToUtf8(reinterpret_cast<const char16_t*>(value));
 }
 
-void WriteMachineString(const std::string& key, const std::string& name, const std::string& value)
+void HklmWriteString(const std::string& key, const std::string& name, const std::string& value)
 {
     const std::u16string text = FromUtf8(value);
     SHSetValueW(HKEY_LOCAL_MACHINE, Wide(FromUtf8(key)), Wide(FromUtf8(name)), REG_SZ, text.c_str(),
                 static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
 }
 
-void WriteMachineBytes(const std::string& key, const std::string& name, const std::string& bytes)
+void HklmWriteBytes(const std::string& key, const std::string& name, const std::string& bytes)
 {
     SHSetValueW(HKEY_LOCAL_MACHINE, Wide(FromUtf8(key)), Wide(FromUtf8(name)), REG_BINARY, bytes.data(),
                 static_cast<DWORD>(bytes.size()));
 }
 
-void DeleteMachineKey(const std::string& key)
+void HklmDeleteKey(const std::string& key)
 {
     SHDeleteKeyW(HKEY_LOCAL_MACHINE, Wide(FromUtf8(key)));
 }

@@ -92,9 +92,9 @@ void PutDataFile(const Machine& machine, const std::string& bytes)
 // The registry as an earlier installer left it, before the install section.
 void PutRegistry(const Start& start)
 {
-    DeleteMachineKey(kVersionKey);
+    HklmDeleteKey(kVersionKey);
     if (start.installedVersion)
-        WriteMachineString(kVersionKey, "Version", start.installedVersion);
+        HklmWriteString(kVersionKey, "Version", start.installedVersion);
 }
 
 // What the sweep and the upload library write themselves.
