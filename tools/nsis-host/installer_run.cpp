@@ -11,6 +11,7 @@ namespace {
 const char kPluginPrefix[] = "Quarvine::";
 // $0-$9, $R0-$R9 and five built-ins, each of the string size.
 const int kHostVariableCount = 25;
+
 // The command name of a call to this plug-in, or the empty text.
 std::string PluginCommand(const std::string& keyword)
 {
@@ -38,7 +39,7 @@ bool HexBytes(const std::string& hex, std::string& bytes)
 
 // The registry lines on HKEY_LOCAL_MACHINE, the root the module reads: the
 // keyword's action and the index of its root, or false.
-bool MachineRegistryLine(const Tokens& tokens, Action& action, size_t& root)
+bool HklmRegistryLine(const Tokens& tokens, Action& action, size_t& root)
 {
     const std::pair<const char*, Action> keywords[] = {
         {"ReadRegStr", Action::ReadRegStr},
@@ -65,7 +66,7 @@ bool PrepareSteps(const Script& script, const Variables& variables, void* module
         const std::string command = PluginCommand(keyword);
         Action registry;
         size_t root;
-        if (MachineRegistryLine(tokens, registry, root)) {
+        if (HklmRegistryLine(tokens, registry, root)) {
             const size_t expected = registry == Action::DeleteRegKey ? 3 : 5;
             if (tokens.size() != expected || (registry == Action::ReadRegStr && !IsVariable(tokens[1], variables))) {
                 error = keyword + " takes " + std::to_string(expected - 1) + " arguments";

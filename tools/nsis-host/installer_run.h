@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tools/nsis-host/installer_stack.h"
-#include "tools/nsis-host/plugin_callbacks.h"
 #include "tools/nsis-host/script.h"
 #include "tools/nsis-host/variables.h"
 

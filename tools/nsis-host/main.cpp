@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/nsis-host/installer_run.h"
+#include "tools/nsis-host/plugin_callbacks.h"
 #include "tools/nsis-host/plugin_module.h"
 
 namespace {

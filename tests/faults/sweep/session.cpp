@@ -5,6 +5,7 @@
 #include "tests/faults/sweep/swept_module.h"
 #include "tests/support/file_bytes.h"
 #include "tools/nsis-host/installer_run.h"
+#include "tools/nsis-host/plugin_callbacks.h"
 
 namespace {
 
