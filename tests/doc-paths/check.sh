@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a path that README.md, CONTRIBUTING.md or tests/wine/README.md
 # names does not exist. A path is a backticked word with a slash in it, or a
-# word of a sh block that starts with a folder of the repo. It is looked for
-# relative to the repo, then to the folder of the file that names it; a path
-# inside the package (Plugins/, Docs/, Include/, Examples/, or dist/...) in
+# word of a sh block, outside its comments, that starts with a folder of the
+# checkout or with dist/. The checkout's folders are those a build does not
+# make (the ones .gitignore leaves alone), so the answer is the same before
+# and after a build. A path is looked for relative to the repo, then to the
+# folder of the file that names it; a path inside the package (Plugins/, Docs/, Include/, Examples/, or dist/...) in
 # the windows build installed afresh into PACKAGE, as scripts/build.sh
 # installs it into dist/, and a <placeholder> in it matches any name.
 # Not checked, as they name no file of the tree or the package: absolute
@@ -18,11 +20,20 @@ rm -rf "$package"
 cmake --install "$windows_build" --prefix "$package" >/dev/null ||
     { echo "FAILED: the windows build in $windows_build did not install into $package"; exit 1; }
 
+# The folders of the checkout, but those that .gitignore names at its top
+# (what a build makes), as an alternation.
+checkout_folders() {
+    (cd "$source" && ls -d -- */) | tr -d / |
+        grep -vxF -e "$(sed -n 's|^/\([^/*]*\)/$|\1|p' "$source/.gitignore" 2>/dev/null)" -e '' |
+        paste -sd '|'
+}
+
 # The backticked words outside sh blocks, and the repo's paths inside them.
 named_paths() {
-    awk -v folders="$(cd "$source" && ls -d -- */ | tr -d / | tr '\n' '|')" '
+    awk -v folders="$(checkout_folders)|dist" '
         /^```/ { block = !block; next }
         block {
+            sub(/(^|[ \t])#.*/, "")
             for (i = 1; i <= NF; i++) {
                 word = $i
                 gsub(/^[\047"]+|[\047"]+$/, "", word)
