@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/nsis-host/host.h"
+#include "tools/nsis-host/plugin_contract.h"
 
 class InstallerStack {
 public:

@@ -4,7 +4,7 @@
 // and the tests' own installer share it.
 #pragma once
 
-#include "tools/nsis-host/host.h"
+#include "tools/nsis-host/plugin_contract.h"
 
 int WINAPI RegisterPluginCallback(HMODULE module, HostCallback callback);
 

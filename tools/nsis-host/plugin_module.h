@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/nsis-host/host.h"
+#include "tools/nsis-host/plugin_contract.h"
 
 // Loads the module at path and keeps it loaded; null, with the reason in
 // error, when it cannot.
@@ -16,8 +16,9 @@ HostCommand FindPluginCommand(void* module, const std::string& name);
 // Standard output carries exactly the bytes written, line ends included.
 void UseBinaryOutput();
 
-// A crash ends the process with exit code 3 and a line on standard error,
-// where no debugger watches to report it.
+// Under Windows a crash ends the process with exit code 3 and a line on
+// standard error, where no debugger watches to report it; on Linux the signal
+// that ends the process tells whoever started it.
 void ReportCrashes();
 
 // Sets a variable of the process's environment, where the module reads it.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/faults/plan.h"
-#include "tools/nsis-host/host.h"
+#include "tools/nsis-host/plugin_contract.h"
 
 // Loads the module from path, its failable calls counted and its debugger
 // lines caught; null when it cannot be loaded.
