@@ -72,13 +72,18 @@ fi
 # Only QUARVINE_WINE=off turns it off without failing.
 wine=build/native/wine
 tier_seconds=0
+tier_passed=
 if [ -z "$windows_built" ] || [ -z "$native_built" ]; then
     record "windows tier" "skipped: it runs the windows build's DLL from the native build's tests, and a build failed"
 else
     tier_started=$SECONDS
-    if run_tests "windows tier" native -L '^wine$' && [ ! -f "$wine/route" ] && [ "${QUARVINE_WINE:-}" != off ]; then
-        unset 'stages[-1]'
-        record "windows tier" "FAILED: no route ran: $(cat "$wine/unavailable" 2>/dev/null)"
+    if run_tests "windows tier" native -L '^wine$'; then
+        if [ -f "$wine/route" ]; then
+            tier_passed=yes
+        elif [ "${QUARVINE_WINE:-}" != off ]; then
+            unset 'stages[-1]'
+            record "windows tier" "FAILED: no route ran: $(cat "$wine/unavailable" 2>/dev/null)"
+        fi
     fi
     tier_seconds=$((SECONDS - tier_started))
 fi
@@ -93,12 +98,12 @@ printf '  %s\n' "${stages[@]}"
 echo "The Windows tier took $tier_seconds s; the whole test command $((SECONDS - started)) s"
 # The last lines say whether the shipped DLL was proven: only the Windows
 # tier runs it.
-if [ -f "$wine/route" ]; then
+if [ -n "$tier_passed" ]; then
     echo "The Windows tier ran on route $(cat "$wine/route"): $(cat "$wine/version") $(cat "$wine/where")"
 elif [ "${QUARVINE_WINE:-}" = off ]; then
     echo "Quarvine.dll was not verified: the Windows tier is off (QUARVINE_WINE=off)"
 else
-    echo "Quarvine.dll was not verified: the Windows tier did not run"
+    echo "Quarvine.dll was not verified: the Windows tier did not pass"
 fi
 echo "stages: $((${#stages[@]} - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

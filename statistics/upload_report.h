@@ -19,7 +19,7 @@ struct UploadReport {
 };
 
 #if defined(_WIN32) || defined(__i386__)
-static_assert(sizeof(UploadReport) == 36, "the upload library reads a 36-byte record");
+static_assert(sizeof(UploadReport) == 36, "the upload library reads a 36-byte report");
 static_assert(offsetof(UploadReport, fixedCode) == 4 && offsetof(UploadReport, currentVersion) == 8 &&
                   offsetof(UploadReport, reportDate) == 12 && offsetof(UploadReport, userId) == 16 &&
                   offsetof(UploadReport, newVersion) == 20 && offsetof(UploadReport, eventValue) == 24 &&

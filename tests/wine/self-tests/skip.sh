@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the two Wine tests in FOLDER (its CTestTestfile.cmake is made by the
-# build): the one that fails after the old skip line must fail, the one with
-# no route must skip.
+# build): the one that prints a skip line and then fails must fail, the one
+# with no route must skip.
 # Usage: skip.sh FOLDER
 set -uo pipefail
 . "$(dirname "$0")/../lib.sh"
@@ -21,5 +21,5 @@ chmod +x "$folder/bin/wineserver"
 output=$(PATH=$folder/bin:$PATH ctest --test-dir "$folder" --output-on-failure 2>&1)
 echo "$output"
 grep -Eq "failed_after_skip_line .*\*\*\*Failed" <<<"$output" ||
-    fail "a test that failed after the old skip line did not count as failed"
+    fail "a test that failed after printing a skip line did not count as failed"
 grep -Eq "no_route .*\*\*\*Skipped" <<<"$output" || fail "a test with no route did not skip"
