@@ -59,7 +59,8 @@ TEST(Example, InstallsAndUninstallsThroughTheStandInHost)
     EXPECT_EQ(uninstall.exitStatus, 0);
     EXPECT_EQ(uninstall.debugLines,
               (Lines{kInit, "2.1.0.5SetCurrVersion", kMarker, uninstaller.InstallerPath(), "SetNewVersion", kMarker,
-                     uninstallPluginsDir, "1@@UploadUninstallStart@@manual", kSuccess, "4@@UploadStatistics@@", kSuccess}));
+                     uninstallPluginsDir, "1@@UploadUninstallStart@@manual", kSuccess, "4@@UploadStatistics@@",
+                     kSuccess}));
     EXPECT_EQ(uninstaller.Reports(),
               Dated({Expected("3", "2.1.0.5", "", "1", "manual"), Expected("4", "2.1.0.5", "", "0", "")},
                     uninstaller.Today()));

@@ -1,14 +1,14 @@
 // Real installers, compiled by makensis against the DLL just built and run
 // silently under Wine, the uninstaller after the installer that wrote it.
 // Each is checked by the exact lines a debugger receives, the reports the
-// upload library got, the registry, userdata.ini and the exit codes.
+// upload library got, the registry, userdata.ini, the exit codes and, for the
+// example, the files left and the restart's list.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <regex>
 
 #include "tests/support/case_table.h"
@@ -193,7 +193,8 @@ protected:
 
 // The example as shipped, with Quarvine.nsh's macros, and the same script
 // with each macro written as the direct call it stands for: both report the
-// same, line for line. The first is signed, with its /D defines, around the
+// same, line for line, each program through the upload library it carries,
+// and the uninstaller leaves nothing of $INSTDIR, not even for a restart. The first is signed, with its /D defines, around the
 // signed release's plug-in: the installer and the uninstaller it writes
 // verify, and a signature changes nothing the plug-in does.
 struct ExampleScript {
@@ -221,7 +222,8 @@ TEST_P(TheExample, InstallsAndUninstalls)
 {
     const bool sign = GetParam().signedWithPlugin;
     const fs::path signedPlugins = QUARVINE_TEST_SIGNING "/release/Plugins/x86-unicode";
-    std::vector<std::string> defines = {"-DUPLOAD_LIBRARY=" + WindowsBuildFile("tools/upload-standin/MBStatisticsUpload.dll").string()};
+    const fs::path uploadLibrary = WindowsBuildFile("tools/upload-standin/MBStatisticsUpload.dll");
+    std::vector<std::string> defines = {"-DUPLOAD_LIBRARY=" + uploadLibrary.string()};
     if (sign)
         defines.insert(defines.end(), {"-DSIGN_PKCS12=" QUARVINE_TEST_SIGNING "/signer.p12",
                                        "-DSIGN_PASSWORD_FILE=" QUARVINE_TEST_SIGNING "/password"});
@@ -259,13 +261,10 @@ TEST_P(TheExample, InstallsAndUninstalls)
     EXPECT_NE(record.find("Day=" + std::to_string(today.tm_mday)), std::string::npos) << record;
     EXPECT_NE(record.find("Year=" + std::to_string(today.tm_year)), std::string::npos) << record;
     EXPECT_NE(record.find("UseTime=0"), std::string::npos) << record;
-    const std::vector<std::string> installAdded = AddedToRebootList(rebootListBefore);
-    std::cerr << "install added: " << ::testing::PrintToString(installAdded) << "\n";
 
     const fs::path uninstaller = App() / "Uninstall.exe";
     if (sign)
         ExpectSigned(uninstaller);
-    const std::vector<std::string> rebootListBeforeUninstall = RebootList();
     InstallerRun uninstall = m_sandbox.RunProgram(uninstaller, {"/S"});
 
     EXPECT_EQ(uninstall.exitStatus, 0);
@@ -280,8 +279,22 @@ TEST_P(TheExample, InstallsAndUninstalls)
     // $INSTDIR is gone at once; the user's record stays, the picture application's.
     EXPECT_FALSE(fs::exists(App()));
     EXPECT_TRUE(fs::exists(userData));
-    const std::vector<std::string> uninstallAdded = AddedToRebootList(rebootListBeforeUninstall);
-    std::cerr << "uninstall added: " << ::testing::PrintToString(uninstallAdded) << "\n";
+    // Left for the next restart: nothing of $INSTDIR, only each program's
+    // plug-ins folder with the upload library it loaded from there, and the
+    // copy of itself that NSIS runs an uninstaller from, with its folder.
+    const std::string temp = R"(\\\?\?\\[A-Z]:\\users\\[^\\]+\\Temp\\)";
+    const std::vector<std::pair<std::regex, int>> left = {
+        {std::regex("delete " + temp + R"(ns[^\\]+\.tmp\\MBStatisticsUpload\.dll)"), 2},
+        {std::regex("delete " + temp + R"(ns[^\\]+\.tmp\\)"), 2},
+        {std::regex("delete " + temp + R"(~nsu[^\\]*\.tmp)"), 1},
+        {std::regex("delete " + temp + R"(~nsu[^\\]*\.tmp\\[^\\]+\.exe)"), 1}};
+    const std::vector<std::string> added = AddedToRebootList(rebootListBefore);
+    for (const auto& [entry, count] : left)
+        EXPECT_EQ(std::count_if(added.begin(), added.end(),
+                                [&](const std::string& line) { return std::regex_match(line, entry); }),
+                  count)
+            << ::testing::PrintToString(added);
+    EXPECT_EQ(added.size(), 6u) << ::testing::PrintToString(added);
 }
 
 const ExampleScript kExampleScripts[] = {{"with the macros, signed", false, true}, {"with direct calls", true, false}};
