@@ -21,7 +21,8 @@ RequestExecutionLevel admin
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vestrel"
 
 ; The upload library the installers carry: the stand-in beside this script,
-; unless -DUPLOAD_LIBRARY=path names yours.
+; for trying the installer out, unless -DUPLOAD_LIBRARY=path names yours.
+; Never ship the stand-in.
 !ifndef UPLOAD_LIBRARY
   !define UPLOAD_LIBRARY "${__FILEDIR__}\UploadStandIn\MBStatisticsUpload.dll"
 !endif
