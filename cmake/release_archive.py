@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Finishes the release in ROOT, the installed package folders: writes the
-toolchain it was built with to Docs/Quarvine/BUILDINFO.txt, packs the folders
-into Quarvine-<version>.zip and writes SHA256SUMS beside it, in the form
-`sha256sum -c` reads. The same commit gives the same bytes: the entries are
-sorted, dated SOURCE_DATE_EPOCH and carry fixed permissions, whatever the
-folder, clock, umask or locale of the build.
+commit and the toolchain it was built with to Docs/Quarvine/BUILDINFO.txt and
+the checksums of every other file of the package to Docs/Quarvine/SHA256SUMS,
+packs the folders into Quarvine-<version>.zip and writes SHA256SUMS beside
+it, for every file of the package and the archive, in the form `sha256sum -c`
+reads. The same commit gives the same bytes: the entries are sorted, dated
+SOURCE_DATE_EPOCH and carry fixed permissions, whatever the folder, clock,
+umask or locale of the build.
 
 With --signed, once scripts/sign.sh has signed Quarvine.dll in ROOT: says so
 in BUILDINFO.txt, with the certificate, and packs the release again, with
 the version and date BUILDINFO.txt holds.
 
-Usage: release_archive.py ROOT VERSION SOURCE_DATE_EPOCH TOOL_FILE...
+Usage: release_archive.py ROOT VERSION SOURCE_DATE_EPOCH COMMIT TOOL_FILE...
        release_archive.py --signed ROOT SUBJECT SHA256_FINGERPRINT [TIME_STAMP_URL]"""
 import hashlib
 import os
@@ -23,8 +25,8 @@ import zipfile
 import zlib
 
 FOLDERS = ("Include", "Plugins", "Docs", "Examples")
-CHECKED = ("Plugins/x86-unicode/Quarvine.dll", "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll")
 BUILD_INFO = "Docs/Quarvine/BUILDINFO.txt"
+PACKAGE_SUMS = "Docs/Quarvine/SHA256SUMS"
 UNSIGNED = "Quarvine.dll is not signed.\n"
 ZIP_EARLIEST = 315532800  # 1980-01-01, the first date a zip entry can hold
 UNIX = 3
@@ -54,12 +56,13 @@ def owning_packages(files):
     return package_versions(sorted(set(owned.values())))
 
 
-def build_info(version, epoch, tool_files):
+def build_info(version, epoch, commit, tool_files):
     with open("/etc/debian_version", encoding="ascii") as debian:
         release = debian.read().strip()
     date = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime(epoch))
     return "".join([
         f"Quarvine {version}, dated {date} (SOURCE_DATE_EPOCH={epoch}), built\n",
+        f"from commit {commit or 'unknown (not built from a git checkout)'}\n",
         f"on Debian {release} with these packages (dpkg-query):\n\n",
         *(f"{package}\n" for package in owning_packages(tool_files)),
         f"\nThe archive was written by Python {sys.version.split()[0]} with zlib {zlib.ZLIB_RUNTIME_VERSION}.\n",
@@ -116,15 +119,22 @@ def write_build_info(root, text):
         info.write(text)
 
 
+def write_sums(root, path, names):
+    with open(os.path.join(root, path), "w", encoding="ascii", newline="\n") as sums:
+        sums.writelines(f"{sha256(os.path.join(root, name))}  {name}\n" for name in names)
+
+
 def pack_with_sums(root, version, epoch):
+    """The package's own checksums go into the archive; those beside it add that file and the archive."""
     archive = f"Quarvine-{version}.zip"
+    files = [name for name in entries(root) if not name.endswith("/") and name != PACKAGE_SUMS]
+    write_sums(root, PACKAGE_SUMS, files)
     pack(root, os.path.join(root, archive), epoch)
-    with open(os.path.join(root, "SHA256SUMS"), "w", encoding="ascii", newline="\n") as sums:
-        sums.writelines(f"{sha256(os.path.join(root, name))}  {name}\n" for name in (*CHECKED, archive))
+    write_sums(root, "SHA256SUMS", sorted([*files, PACKAGE_SUMS]) + [archive])
 
 
-def main(root, version, epoch, *tool_files):
-    write_build_info(root, build_info(version, int(epoch), tool_files))
+def main(root, version, epoch, commit, *tool_files):
+    write_build_info(root, build_info(version, int(epoch), commit, tool_files))
     pack_with_sums(root, version, int(epoch))
 
 

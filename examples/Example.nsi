@@ -2,9 +2,12 @@
 ; library through Quarvine. Unicode NSIS 3; Quarvine.dll in Plugins\x86-unicode,
 ; Quarvine.nsh in Include.
 ;
-; The upload library MBStatisticsUpload.dll ships beside this installer,
-; where Quarvine looks for it first; the installer copies it into the
-; application's folder, where the uninstaller points Quarvine at it.
+; One file to download: the installer and the uninstaller each carry the
+; upload library MBStatisticsUpload.dll, unpack it into their plug-ins folder
+; ($PLUGINSDIR), where NSIS unpacks Quarvine.dll itself, and report through
+; that copy. The installer also puts a copy into the application's folder;
+; the uninstaller, which never loads that one, deletes it at once, and
+; $INSTDIR with it.
 
 Unicode true
 RequestExecutionLevel admin
@@ -17,7 +20,15 @@ RequestExecutionLevel admin
 !define APP_KEY "Software\Marrowby Network\Vestrel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vestrel"
 
-; Event codes are agreed with the upload library; Quarvine passes them on.
+; The upload library the installers carry: the stand-in beside this script,
+; for trying the installer out, unless -DUPLOAD_LIBRARY=path names yours.
+; Never ship the stand-in.
+!ifndef UPLOAD_LIBRARY
+  !define UPLOAD_LIBRARY "${__FILEDIR__}\UploadStandIn\MBStatisticsUpload.dll"
+!endif
+
+; Event kinds of this script's own, agreed with the upload library's owner;
+; Quarvine passes them on. UploadUninstallStartStatistics always sends 3.
 !define EVENT_INSTALL_STARTED 1
 !define EVENT_INSTALL_FINISHED 2
 !define EVENT_UNINSTALL_FINISHED 4
@@ -56,17 +67,20 @@ Section "Install"
   ReadRegStr $0 HKLM "${APP_KEY}" "Version"
   ${Quarvine.SetCurrVersion} "$0"
   ${Quarvine.SetNewVersion} "${APP_VERSION}"
+  ; The plug-ins folder is as safe as Quarvine.dll, which NSIS loads from it.
+  InitPluginsDir
+  SetOutPath "$PLUGINSDIR"
+  File "${UPLOAD_LIBRARY}"
+  ${Quarvine.RefreshUploadStatistics} "$PLUGINSDIR"
   ${Quarvine.UploadStatistics} ${EVENT_INSTALL_STARTED}
 
   SetOutPath "$INSTDIR"
-  CopyFiles /SILENT "$EXEDIR\MBStatisticsUpload.dll" "$INSTDIR"
+  File "${UPLOAD_LIBRARY}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   WriteRegStr HKLM "${APP_KEY}" "Version" "${APP_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
 
-  ; From now on report through the copy that stays with the application.
-  ${Quarvine.RefreshUploadStatistics} "$INSTDIR"
   ${Quarvine.UploadStatistics} ${EVENT_INSTALL_FINISHED}
 SectionEnd
 
@@ -74,8 +88,13 @@ Section "Uninstall"
   ${Quarvine.Init}
   ${Quarvine.SetCurrVersion} "${APP_VERSION}"
   ${Quarvine.SetNewVersion} ""
-  ; The uninstaller runs from a temporary copy, away from the upload library.
-  ${Quarvine.RefreshUploadStatistics} "$INSTDIR"
+  ; A library once loaded stays loaded until the uninstaller ends, so the
+  ; copy in $INSTDIR is never loaded: this one is, and goes with the
+  ; plug-ins folder.
+  InitPluginsDir
+  SetOutPath "$PLUGINSDIR"
+  File "${UPLOAD_LIBRARY}"
+  ${Quarvine.RefreshUploadStatistics} "$PLUGINSDIR"
   ; The number goes first, then the text, as the command takes them.
   ${Quarvine.UploadUninstallStartStatistics} ${UNINSTALL_REASON_USER} "manual"
 
@@ -83,8 +102,8 @@ Section "Uninstall"
   DeleteRegKey HKLM "${APP_KEY}"
   ${Quarvine.UploadStatistics} ${EVENT_UNINSTALL_FINISHED}
 
-  ; The upload library stays loaded until the uninstaller ends.
-  Delete /REBOOTOK "$INSTDIR\MBStatisticsUpload.dll"
+  ; userdata.ini stays: the picture application owns it.
+  Delete "$INSTDIR\MBStatisticsUpload.dll"
   Delete "$INSTDIR\Uninstall.exe"
-  RMDir /REBOOTOK "$INSTDIR"
+  RMDir "$INSTDIR"
 SectionEnd

@@ -5,12 +5,13 @@
 ;   ...
 ;   ${Quarvine.Init}
 ;   ${Quarvine.SetNewVersion} "2.1.0.5"
-;   ${Quarvine.UploadUninstallStartStatistics} 1 "manual"
+;   ${Quarvine.UploadUninstallStartStatistics} 1 'said "no"'
 ;
 ; Each macro takes exactly its command's arguments, in the same order, and
 ; calls the command with them; nothing else. A direct Quarvine:: call with an
 ; argument left out silently takes whatever the script pushed earlier; a
-; macro with one left out does not compile.
+; macro with one left out does not compile. A text passes whole with double
+; and single quotes in it; a backquote in it is written $\`.
 
 !ifndef QUARVINE_NSH
 !define QUARVINE_NSH
@@ -37,7 +38,7 @@
 !define Quarvine.SetCurrVersion "!insertmacro Quarvine.SetCurrVersion"
 !macro Quarvine.SetCurrVersion Version
   !insertmacro _Quarvine.RequireX86Unicode
-  Push "${Version}"
+  Push `${Version}`
   Quarvine::SetCurrVersion
 !macroend
 
@@ -45,23 +46,23 @@
 !define Quarvine.SetNewVersion "!insertmacro Quarvine.SetNewVersion"
 !macro Quarvine.SetNewVersion Version
   !insertmacro _Quarvine.RequireX86Unicode
-  Push "${Version}"
+  Push `${Version}`
   Quarvine::SetNewVersion
 !macroend
 
-; Reports through MBStatisticsUpload.dll in this folder from now on.
+; Binds MBStatisticsUpload.dll in this folder: reports go through it from now on.
 !define Quarvine.RefreshUploadStatistics "!insertmacro Quarvine.RefreshUploadStatistics"
 !macro Quarvine.RefreshUploadStatistics Folder
   !insertmacro _Quarvine.RequireX86Unicode
-  Push "${Folder}"
+  Push `${Folder}`
   Quarvine::RefreshUploadStatistics
 !macroend
 
-; Reports a plain event with its code.
+; Reports a plain event of the kind given.
 !define Quarvine.UploadStatistics "!insertmacro Quarvine.UploadStatistics"
-!macro Quarvine.UploadStatistics EventCode
+!macro Quarvine.UploadStatistics EventKind
   !insertmacro _Quarvine.RequireX86Unicode
-  Push "${EventCode}"
+  Push "${EventKind}"
   Quarvine::UploadStatistics
 !macroend
 
@@ -70,7 +71,7 @@
 !define Quarvine.UploadUninstallStartStatistics "!insertmacro Quarvine.UploadUninstallStartStatistics"
 !macro Quarvine.UploadUninstallStartStatistics Number Text
   !insertmacro _Quarvine.RequireX86Unicode
-  Push "${Text}"
+  Push `${Text}`
   Push "${Number}"
   Quarvine::UploadUninstallStartStatistics
 !macroend

@@ -23,7 +23,7 @@ windows() { echo "Z:${1//\//\\}"; }
 mkdir -p "$machine/Downloads"
 echo "Making a Wine machine in $machine (the first start takes a while)."
 wineboot --init
-cp "$dist/Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll" "$machine/Downloads/"
+# One file, as a download arrives: the installer carries the upload library.
 (cd "$machine/Downloads" && makensis -WX -V2 -NOCD "-X!addplugindir /x86-unicode $dist/Plugins/x86-unicode" \
     "-X!addincludedir $dist/Include" "$dist/Examples/Quarvine/Example.nsi")
 export QUARVINE_REPORTS
@@ -49,6 +49,11 @@ echo
 echo "== Reports the upload library received"
 echo "   kind | fixed | current version | date | user | new version | value | text | extra"
 sed 's/\t/ | /g; s/^/     /' "$machine/reports.txt"
+echo
+echo "== What the uninstaller left in the application's folder, and for the next restart"
+ls -A "$machine/Apps/Vestrel" 2>/dev/null | sed 's/^/     /' || echo "     (the folder is gone)"
+wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null |
+    sed -n 's/.*REG_MULTI_SZ *//p' | sed 's/\\0/\n/g' | sed '/^$/d; s/^/     /' || true
 echo
 echo "== AppData\\Roaming\\Vestrel\\userdata\\userdata.ini afterwards"
 find "$WINEPREFIX/drive_c/users" -path '*Roaming/Vestrel/userdata/userdata.ini' -exec cat {} + | tr -d '\r' |

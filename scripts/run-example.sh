@@ -14,10 +14,11 @@ module=$(realpath "$build/libQuarvine.so")
 machine=$(mktemp -d /tmp/quarvine-example-XXXXXX)
 trap 'rm -rf "$machine"' EXIT
 
-mkdir -p "$machine/Downloads" "$machine/Temp" "$machine/Program Files/Vestrel" "$machine/Roaming/Vestrel/userdata"
-# The installer ships with the upload library beside it.
+mkdir -p "$machine/Downloads" "$machine/Temp/plugins" "$machine/Program Files/Vestrel" "$machine/Roaming/Vestrel/userdata"
+# The installer carries the upload library and unpacks it into its plug-ins
+# folder; the host unpacks nothing, so the copy is put there for it.
 cp "$build/tools/nsis-host/quarvine-host" "$machine/Downloads/VestrelSetup"
-cp "$build/tools/upload-standin/MBStatisticsUpload.dll" "$machine/Downloads/"
+cp "$build/tools/upload-standin/MBStatisticsUpload.dll" "$machine/Temp/plugins/"
 # Version 2.0.0.9 is installed, with its copy of the upload library.
 cp "$build/tools/upload-standin/MBStatisticsUpload.dll" "$machine/Program Files/Vestrel/"
 mkdir -p "$machine/HKLM/Software/Marrowby Network/Vestrel"
@@ -35,13 +36,15 @@ APPDATA=$(windows "$machine/Roaming")
 export QUARVINE_HKLM="$machine/HKLM"
 export QUARVINE_REPORTS="$machine/reports.txt"
 instdir="$(windows "$machine")\\Program Files\\Vestrel"
+pluginsdir=$(windows "$machine/Temp/plugins")
 
 run() {
     local section=$1 program=$2
     echo
     echo "== Section \"$section\" of $(basename "$script"), run as ${program#"$machine"/}"
     echo "   Debugger lines:"
-    "$program" --include-dir "$include" "$module" "$script" "$section" --var INSTDIR="$instdir" 2>"$machine/debug.txt"
+    "$program" --include-dir "$include" "$module" "$script" "$section" --var INSTDIR="$instdir" \
+        --var PLUGINSDIR="$pluginsdir" 2>"$machine/debug.txt"
     sed 's/^/     /' "$machine/debug.txt"
 }
 

@@ -39,7 +39,8 @@ IMPORTS = {
 # Windows' own libraries, and no C runtime.
 LIBRARIES = {"advapi32.dll", "kernel32.dll", "shlwapi.dll", "user32.dll"}
 # What the file's properties show; no InternalName, which would repeat the product name.
-VERSION_STRINGS = {"CompanyName", "FileDescription", "FileVersion", "OriginalFilename", "ProductName", "ProductVersion"}
+VERSION_STRINGS = {"CompanyName", "FileDescription", "FileVersion", "LegalCopyright", "OriginalFilename", "ProductName",
+                   "ProductVersion"}
 
 SIZE_BUDGET = 8 * 1024
 IMAGE_FILE_DLL = 0x2000
@@ -195,6 +196,7 @@ class BuiltDll(unittest.TestCase):
         self.assertEqual(strings["OriginalFilename"], "Quarvine.dll")
         self.assertEqual(strings["CompanyName"], "Quarvine")
         self.assertTrue(strings["FileDescription"])
+        self.assertRegex(strings["LegalCopyright"], r"^Copyright \(C\) \d{4} .*, zlib licence$")
 
     def test_fits_the_size_budget(self):
         size = os.path.getsize(DLL)

@@ -1,11 +1,13 @@
 // Real installers, compiled by makensis against the DLL just built and run
 // silently under Wine, the uninstaller after the installer that wrote it.
 // Each is checked by the exact lines a debugger receives, the reports the
-// upload library got, the registry, userdata.ini and the exit codes.
+// upload library got, the registry, userdata.ini, the exit codes and, for the
+// example, the files left and the restart's list.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -23,7 +25,13 @@ namespace fs = std::filesystem;
 typedef std::vector<std::string> Lines;
 
 const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
-const char kTemporaryCopy[] = "@copy";  // the path of the uninstaller's temporary copy of itself
+// Marks for paths that NSIS names at random, and what they stand for.
+const char kTemporaryCopy[] = "@copy";     // the uninstaller's temporary copy of itself
+const char kPluginsFolder[] = "@plugins";  // $PLUGINSDIR
+const std::map<std::string, std::regex> kRandomPaths = {
+    {kTemporaryCopy, std::regex(R"(\\~nsu[^\\]*\.tmp\\[^\\]+\.exe$)")},
+    {kPluginsFolder, std::regex(R"(^[A-Z]:\\.*\\ns[^\\]*\.tmp$)")}};
+const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
 // What Versions.nsi writes.
 const Lines kVersionsLines = {kInit, kMarker, kInstallerMark, "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
                               "1@@UploadStatistics@@", kSuccess};
@@ -93,9 +101,9 @@ protected:
         ASSERT_EQ(received.size(), expected.size());
         ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
         for (size_t i = 0; i < expected.size(); ++i) {
-            if (expected[i] == kTemporaryCopy)
-                EXPECT_TRUE(std::regex_search(actual[i], std::regex(R"(\\~nsu[^\\]*\.tmp\\[^\\]+\.exe$)")))
-                    << actual[i];
+            const auto random = kRandomPaths.find(expected[i]);
+            if (random != kRandomPaths.end())
+                EXPECT_TRUE(std::regex_search(actual[i], random->second)) << actual[i];
             else
                 EXPECT_EQ(actual[i], received[i]) << "written as " << texts[i];
         }
@@ -116,6 +124,63 @@ protected:
         put(helper, "UploadHelper.dll");
     }
 
+    // What the reboot list holds, as Windows keeps it: PendingFileRenameOperations,
+    // pairs of a path and where it goes, "" for a delete. Read through an
+    // export, which gives the value's bytes whole, empty texts included.
+    std::vector<std::string> RebootList() const
+    {
+        const fs::path exported = m_sandbox.Root() / "session.reg";
+        fs::remove(exported);
+        EXPECT_EQ(RunWine({"regedit", "/E", WindowsPath(exported),
+                           std::string("HKEY_LOCAL_MACHINE\\") + kSessionManager}),
+                  0);
+        std::ifstream file(exported, std::ios::binary);
+        std::string text;
+        for (char c; file.get(c);)
+            if (c != 0 && c != '\r')
+                text += c;  // the export is UTF-16 of ASCII names
+        const std::string name = "\"PendingFileRenameOperations\"=hex(7):";
+        const size_t at = text.find(name);
+        if (at == std::string::npos)
+            return {};
+        std::string bytes;
+        std::string hex;
+        for (size_t i = at + name.size(); i < text.size(); ++i) {
+            const char c = text[i];
+            if (isxdigit(static_cast<unsigned char>(c)))
+                hex += c;
+            else if (c == '\n' && text[i - 1] != '\\')
+                break;
+            if (hex.size() == 2) {
+                bytes += static_cast<char>(strtol(hex.c_str(), nullptr, 16));
+                hex.clear();
+            }
+        }
+        std::vector<std::string> texts(1);
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            if (bytes[i] == 0 && bytes[i + 1] == 0)
+                texts.emplace_back();
+            else
+                texts.back() += bytes[i + 1] == 0 ? bytes[i] : '?';
+        }
+        // One entry a pair, "delete PATH" or "move PATH to PATH"; the list
+        // ends where a pair begins empty.
+        std::vector<std::string> entries;
+        for (size_t i = 0; i + 1 < texts.size() && !texts[i].empty(); i += 2)
+            entries.push_back(texts[i + 1].empty() ? "delete " + texts[i] : "move " + texts[i] + " to " + texts[i + 1]);
+        return entries;
+    }
+
+    // The entries added since before, which the list must still begin with.
+    std::vector<std::string> AddedToRebootList(const std::vector<std::string>& before) const
+    {
+        const std::vector<std::string> after = RebootList();
+        EXPECT_TRUE(after.size() >= before.size() && std::equal(before.begin(), before.end(), after.begin()))
+            << ::testing::PrintToString(after);
+        return after.size() >= before.size() ? std::vector<std::string>(after.begin() + before.size(), after.end())
+                                              : after;
+    }
+
     SentReport Report(const char* kind, const char* current, const char* next, const char* value,
                       const char* text) const
     {
@@ -128,7 +193,8 @@ protected:
 
 // The example as shipped, with Quarvine.nsh's macros, and the same script
 // with each macro written as the direct call it stands for: both report the
-// same, line for line. The first is signed, with its /D defines, around the
+// same, line for line, each program through the upload library it carries,
+// and the uninstaller leaves nothing of $INSTDIR, not even for a restart. The first is signed, with its /D defines, around the
 // signed release's plug-in: the installer and the uninstaller it writes
 // verify, and a signature changes nothing the plug-in does.
 struct ExampleScript {
@@ -156,26 +222,37 @@ TEST_P(TheExample, InstallsAndUninstalls)
 {
     const bool sign = GetParam().signedWithPlugin;
     const fs::path signedPlugins = QUARVINE_TEST_SIGNING "/release/Plugins/x86-unicode";
+    const fs::path uploadLibrary = WindowsBuildFile("tools/upload-standin/MBStatisticsUpload.dll");
+    std::vector<std::string> defines = {"-DUPLOAD_LIBRARY=" + uploadLibrary.string()};
+    if (sign)
+        defines.insert(defines.end(), {"-DSIGN_PKCS12=" QUARVINE_TEST_SIGNING "/signer.p12",
+                                       "-DSIGN_PASSWORD_FILE=" QUARVINE_TEST_SIGNING "/password"});
     const fs::path installer =
-        sign ? Compile(Script(), "VestrelSetup.exe", signedPlugins,
-                       {"-DSIGN_PKCS12=" QUARVINE_TEST_SIGNING "/signer.p12",
-                        "-DSIGN_PASSWORD_FILE=" QUARVINE_TEST_SIGNING "/password"})
-             : Compile(Script(), "VestrelSetup.exe");
+        Compile(Script(), "VestrelSetup.exe", sign ? signedPlugins : WindowsBuildFile("."), defines);
     if (sign) {
         ExpectSigned(signedPlugins / "Quarvine.dll");
         ExpectSigned(installer);
     }
+    // One file: nothing beside the installer, as a download arrives.
+    fs::remove(m_sandbox.InstallerFolder() / "MBStatisticsUpload.dll");
+    const std::vector<std::string> rebootListBefore = RebootList();
 
     InstallerRun install = m_sandbox.RunProgram(installer, {"/S", "/D=" + AppFolder()});
 
     EXPECT_EQ(install.exitStatus, 0);
     ExpectLines(install.debugLines,
-                {kInit, "SetCurrVersion", kMarker, kInstallerMark, "2.1.0.5SetNewVersion", "1@@UploadStatistics@@",
-                 kSuccess, kMarker, AppFolder(), "2@@UploadStatistics@@", kSuccess},
+                {kInit, "SetCurrVersion", kMarker, kInstallerMark, "2.1.0.5SetNewVersion", kMarker, kPluginsFolder,
+                 "1@@UploadStatistics@@", kSuccess, "2@@UploadStatistics@@", kSuccess},
                 installer);
     EXPECT_EQ(ReadHklmText(kVersionKey, "Version"), "2.1.0.5");
+    std::vector<std::string> installed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(App()))
+        installed.push_back(entry.path().filename().string());
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(installed, (std::vector<std::string>{"MBStatisticsUpload.dll", "Uninstall.exe"}));
     // The first report rolled the record of user 0 over to today.
-    std::ifstream file(UserDataFolder() / "userdata" / "userdata.ini", std::ios::binary);
+    const fs::path userData = UserDataFolder() / "userdata" / "userdata.ini";
+    std::ifstream file(userData, std::ios::binary);
     const std::string record((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     time_t now = time(nullptr);
     struct tm today;
@@ -192,13 +269,32 @@ TEST_P(TheExample, InstallsAndUninstalls)
 
     EXPECT_EQ(uninstall.exitStatus, 0);
     ExpectLines(uninstall.debugLines,
-                {kInit, "2.1.0.5SetCurrVersion", kMarker, kTemporaryCopy, "SetNewVersion", kMarker, AppFolder(),
+                {kInit, "2.1.0.5SetCurrVersion", kMarker, kTemporaryCopy, "SetNewVersion", kMarker, kPluginsFolder,
                  "1@@UploadUninstallStart@@manual", kSuccess, "4@@UploadStatistics@@", kSuccess},
                 uninstaller);
     EXPECT_EQ(ReadHklmText(kVersionKey, "Version"), "");
     EXPECT_EQ(m_sandbox.Reports(),
               (std::vector<SentReport>{Report("1", "", "2.1.0.5", "0", ""), Report("2", "2.1.0.5", "2.1.0.5", "0", ""),
                                   Report("3", "2.1.0.5", "", "1", "manual"), Report("4", "2.1.0.5", "", "0", "")}));
+    // $INSTDIR is gone at once; the user's record stays, the picture application's.
+    EXPECT_FALSE(fs::exists(App()));
+    EXPECT_TRUE(fs::exists(userData));
+    // Left for the next restart: nothing of $INSTDIR, only each program's
+    // plug-ins folder with the upload library it loaded from there, and the
+    // copy of itself that NSIS runs an uninstaller from, with its folder.
+    const std::string temp = R"(\\\?\?\\[A-Z]:\\users\\[^\\]+\\Temp\\)";
+    const std::vector<std::pair<std::regex, int>> left = {
+        {std::regex("delete " + temp + R"(ns[^\\]+\.tmp\\MBStatisticsUpload\.dll)"), 2},
+        {std::regex("delete " + temp + R"(ns[^\\]+\.tmp\\)"), 2},
+        {std::regex("delete " + temp + R"(~nsu[^\\]*\.tmp)"), 1},
+        {std::regex("delete " + temp + R"(~nsu[^\\]*\.tmp\\[^\\]+\.exe)"), 1}};
+    const std::vector<std::string> added = AddedToRebootList(rebootListBefore);
+    for (const auto& [entry, count] : left)
+        EXPECT_EQ(std::count_if(added.begin(), added.end(),
+                                [&](const std::string& line) { return std::regex_match(line, entry); }),
+                  count)
+            << ::testing::PrintToString(added);
+    EXPECT_EQ(added.size(), 6u) << ::testing::PrintToString(added);
 }
 
 const ExampleScript kExampleScripts[] = {{"with the macros, signed", false, true}, {"with direct calls", true, false}};

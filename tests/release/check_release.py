@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks the release as an installer author receives it: the install leaves
-Quarvine-<version>.zip holding exactly the package folders, with SHA256SUMS
-beside it naming both DLLs and the archive, and the example compiles from a
-fresh unpacked copy against the plug-in and the include file inside it.
+Quarvine-<version>.zip holding exactly the package folders, its licence, its
+changes and checksums of its own files among them, with SHA256SUMS beside it
+naming every file and the archive, and the example compiles from a fresh
+unpacked copy against the plug-in and the include file inside it.
 
-Usage: check_release.py CMAKE BUILD_DIR VERSION MAKENSIS"""
+Usage: check_release.py CMAKE BUILD_DIR VERSION MAKENSIS SOURCE_DIR"""
 import hashlib
 import os
 import subprocess
@@ -13,17 +14,28 @@ import tempfile
 import unittest
 import zipfile
 
-CMAKE, BUILD_DIR, VERSION, MAKENSIS = sys.argv[1:5]
+CMAKE, BUILD_DIR, VERSION, MAKENSIS, SOURCE = sys.argv[1:6]
 ARCHIVE = f"Quarvine-{VERSION}.zip"
 PACKAGE = {
     "Plugins/x86-unicode/Quarvine.dll",
     "Docs/Quarvine/Readme.md",
     "Docs/Quarvine/BUILDINFO.txt",
+    "Docs/Quarvine/LICENSE",
+    "Docs/Quarvine/CHANGELOG.md",
+    "Docs/Quarvine/SHA256SUMS",
     "Examples/Quarvine/Example.nsi",
     "Include/Quarvine.nsh",
     "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll",
 }
-CHECKED = ("Plugins/x86-unicode/Quarvine.dll", "Examples/Quarvine/UploadStandIn/MBStatisticsUpload.dll")
+PACKAGE_SUMS = "Docs/Quarvine/SHA256SUMS"
+
+
+def sums(folder, names):
+    lines = ""
+    for name in names:
+        with open(os.path.join(folder, name), "rb") as checked:
+            lines += f"{hashlib.sha256(checked.read()).hexdigest()}  {name}\n"
+    return lines
 
 
 class Release(unittest.TestCase):
@@ -40,12 +52,10 @@ class Release(unittest.TestCase):
 
     def test_the_archive_and_the_checksums_sit_beside_the_package(self):
         self.assertEqual(sorted(os.listdir(self.dist)), sorted(["Docs", "Examples", "Include", "Plugins", ARCHIVE, "SHA256SUMS"]))
-        expected = ""
-        for name in (*CHECKED, ARCHIVE):
-            with open(os.path.join(self.dist, name), "rb") as checked:
-                expected += f"{hashlib.sha256(checked.read()).hexdigest()}  {name}\n"
-        with open(os.path.join(self.dist, "SHA256SUMS"), encoding="ascii") as sums:
-            self.assertEqual(sums.read(), expected)
+        with open(os.path.join(self.dist, "SHA256SUMS"), encoding="ascii") as written:
+            self.assertEqual(written.read(), sums(self.dist, [*sorted(PACKAGE), ARCHIVE]))
+        with open(os.path.join(self.dist, PACKAGE_SUMS), encoding="ascii") as written:
+            self.assertEqual(written.read(), sums(self.dist, sorted(PACKAGE - {PACKAGE_SUMS})))
         verified = subprocess.run(["sha256sum", "--strict", "-c", "SHA256SUMS"], cwd=self.dist,
                                   capture_output=True, text=True)
         self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
@@ -53,6 +63,9 @@ class Release(unittest.TestCase):
     def test_the_archive_names_the_toolchain_it_was_built_with(self):
         with zipfile.ZipFile(self.archive) as archive:
             info = archive.read("Docs/Quarvine/BUILDINFO.txt").decode("utf-8")
+        commit = subprocess.run(["git", "-C", SOURCE, "rev-parse", "HEAD"], capture_output=True, text=True)
+        if commit.returncode == 0:
+            self.assertIn(f"\nfrom commit {commit.stdout.strip()}\n", info)
         for package in ("binutils-mingw-w64-i686", "mingw-w64-i686-dev", "cmake", "ninja-build"):
             self.assertRegex(info, rf"(?m)^{package} \S+$")
         self.assertRegex(info, r"(?m)^(g\+\+|gcc)-mingw-w64-i686-(win32|posix) \S+$")
@@ -71,6 +84,9 @@ class Release(unittest.TestCase):
                 archive.extractall(unpacked)
             with open(os.path.join(unpacked, "Docs/Quarvine/Readme.md"), encoding="utf-8") as readme:
                 self.assertIn(f"Quarvine {VERSION}", readme.read())
+            verified = subprocess.run(["sha256sum", "--strict", "-c", PACKAGE_SUMS], cwd=unpacked,
+                                      capture_output=True, text=True)
+            self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
             plugins = os.path.join(unpacked, "Plugins", "x86-unicode")
             include = os.path.join(unpacked, "Include")
             compiled = subprocess.run(

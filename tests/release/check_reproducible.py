@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Checks that the release is reproducible: the source tree as it is now,
-copied into two folders and built there one after the other, with another
-umask, locale, time zone and home, gives the same Quarvine.dll, upload
-stand-in and release archive, byte for byte, dated by the commit. The first
-build is given SOURCE_DATE_EPOCH; the second finds it in git, as a checkout
-of its own whose commit has that time.
+cloned into two folders with its uncommitted files copied over, and built
+there one after the other, with another umask, locale, time zone and home,
+gives the same Quarvine.dll, upload stand-in and release archive, byte for
+byte, dated by the commit and naming it. The first build is given
+SOURCE_DATE_EPOCH; the second finds it in git.
 
 Usage: check_reproducible.py CMAKE SOURCE_DIR VERSION"""
 import hashlib
@@ -29,7 +29,9 @@ def git(*args, cwd=SOURCE, env=None):
 
 
 def copy_tree(target):
-    """The tracked files and the new ones git does not ignore, as they are now."""
+    """A clone at the commit, with the tracked files and the new ones git does
+    not ignore as they are now."""
+    git("clone", "-q", SOURCE, target)
     for name in filter(None, git("ls-files", "-z", "--cached", "--others", "--exclude-standard").split("\0")):
         source = os.path.join(SOURCE, name)
         if os.path.isfile(source):
@@ -77,13 +79,7 @@ class Reproducible(unittest.TestCase):
         home = os.path.join(cls.work.name, "home")
         os.makedirs(home)
         copy_tree(second)
-        later = dict(environment, LC_ALL="C.UTF-8", TZ="<+14>-14", HOME=home,
-                     USER="builder", LOGNAME="builder", GIT_AUTHOR_NAME="builder", GIT_AUTHOR_EMAIL="builder@localhost",
-                     GIT_COMMITTER_NAME="builder", GIT_COMMITTER_EMAIL="builder@localhost",
-                     GIT_AUTHOR_DATE=f"@{cls.epoch} +0000", GIT_COMMITTER_DATE=f"@{cls.epoch} +0000")
-        git("init", "-q", cwd=second, env=later)
-        git("add", "-A", cwd=second, env=later)
-        git("-c", "commit.gpgsign=false", "commit", "-q", "-m", "The tree under test", cwd=second, env=later)
+        later = dict(environment, LC_ALL="C.UTF-8", TZ="<+14>-14", HOME=home, USER="builder", LOGNAME="builder")
         cls.second = build(second, later, 0o077)
 
     @classmethod
@@ -100,6 +96,11 @@ class Reproducible(unittest.TestCase):
     def test_the_dlls_carry_the_commit_time(self):
         for name in DLLS:
             self.assertEqual(pe_time_stamp(os.path.join(self.first, name)), self.epoch, name)
+
+    def test_buildinfo_names_the_commit(self):
+        with zipfile.ZipFile(os.path.join(self.second, ARCHIVE)) as archive:
+            info = archive.read("Docs/Quarvine/BUILDINFO.txt").decode("utf-8")
+        self.assertIn(f"\nfrom commit {git('rev-parse', 'HEAD').strip()}\n", info)
 
     def test_the_archive_entries_are_sorted_and_dated_by_the_commit(self):
         year, month, day, hour, minute, second = time.gmtime(self.epoch)[:6]

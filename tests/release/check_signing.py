@@ -34,7 +34,7 @@ DLL = "Plugins/x86-unicode/Quarvine.dll"
 BUILD_INFO = "Docs/Quarvine/BUILDINFO.txt"
 ARCHIVE = f"Quarvine-{VERSION}.zip"
 # What signing may change; the rest of the release stays as installed.
-REMADE = {DLL, BUILD_INFO, ARCHIVE, "SHA256SUMS"}
+REMADE = {DLL, BUILD_INFO, "Docs/Quarvine/SHA256SUMS", ARCHIVE, "SHA256SUMS"}
 
 
 def read(root, name):
