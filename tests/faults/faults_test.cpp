@@ -220,19 +220,20 @@ TEST_F(FaultSweep, ThePictureApplicationWritesAsEachWriteFails)
 
 // A read failing once beside another read failing once, an allocation
 // failing once or the process ended at a write, in the same load. The
-// pairs from the picture application's file of the day before, where the
-// record is rolled over, run on every target (under Wine, the whole mode
-// would take many minutes); the other starting files' pairs only where a
-// case is cheap (tests/CMakeLists.txt leaves them out under Wine).
+// pairs of the installer's load from the picture application's file of the
+// day before, where the record is rolled over, run on every target; the
+// rest only where a case is cheap (tests/faults/CMakeLists.txt leaves them
+// out under Wine, where the whole mode would take many minutes).
 TEST_F(FaultSweep, AReadFailsOnceBesideASecondFault)
 {
-    SweepAll("pairs", {kStartingFiles[0].name});
+    SweepAll("pairs", {kStartingFiles[0].name, "install"});
     EXPECT_GT(m_cases.size(), 0u);
     PrintCases();
 }
 
-TEST_F(FaultSweep, AReadFailsOnceBesideASecondFaultFromTheOtherStartingFiles)
+TEST_F(FaultSweep, AReadFailsOnceBesideASecondFaultInTheOtherLoads)
 {
+    SweepAll("pairs", {kStartingFiles[0].name, "uninstall"});
     SweepAll("pairs", {kStartingFiles[1].name, kStartingFiles[2].name, kStartingFiles[3].name});
     EXPECT_GT(m_cases.size(), 0u);
     PrintCases();

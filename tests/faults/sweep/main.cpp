@@ -8,7 +8,7 @@
 // Or, as "long", runs the sections again and again and tells what the
 // process holds.
 //
-//   fault-sweep sweep MODULE ROOT APP APPDATA TODAY MODE FIRST-CASE [FUNCTION|START...]
+//   fault-sweep sweep MODULE ROOT APP APPDATA TODAY MODE FIRST-CASE [FUNCTION|START|LOAD...]
 //   fault-sweep long MODULE ROOT APP APPDATA SESSIONS SECONDS one|fresh
 //
 // MODE is once, lasting, ended, rival or pairs; TODAY the data file's date
@@ -19,7 +19,8 @@
 // the upload library), app/ (the upload library the install points the
 // module at; APP is its Windows path), roaming/ (APPDATA in Windows form)
 // and the current folder work/. The functions named, or every one of the
-// plan, are failed from the starting files named, or from each (in pairs, as the second fault: GetPrivateProfileIntW,
+// plan, are failed from the starting files named, or from each, and in
+// pairs in the load named, install or uninstall, or in both (in pairs, as the second fault: GetPrivateProfileIntW,
 // GlobalAlloc, or WritePrivateProfileStringW for the process ended at a
 // write). Each line on standard output is one fact: "calls START F N",
 // "case I MODE START F ERROR K" (a pair joins its two with '+'), "fault I:
@@ -163,6 +164,7 @@ struct Sweep {
     int firstCase;
     std::vector<std::string> functions;
     std::vector<std::string> starts;
+    std::vector<std::string> loads;  // "install", "uninstall"
     int answer;  // what the upload library answers
     std::map<std::string, unsigned long long> files;  // outside the data folder, as the sweep started
     int index = 0;
@@ -359,6 +361,8 @@ void SweepSingleFaults(Sweep& sweep, const StartingFile& start, const CleanRun (
     }
 }
 
+const char* const kLoadNames[] = {"install", "uninstall"};
+
 // A read failing once at i beside a second fault at j in the same load:
 // another read failing once, GlobalAlloc failing once, or the process
 // ended at the j-th write. A failed read can make a load read once more
@@ -372,6 +376,9 @@ void SweepPairs(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)
         {"WritePrivateProfileStringW", {ERROR_ACCESS_DENIED, "ENDED"}, 0, INT_MAX},
     };
     for (int load = 0; load < 2; ++load) {
+        const std::vector<std::string>& only = sweep.loads;
+        if (!only.empty() && std::find(only.begin(), only.end(), kLoadNames[load]) == only.end())
+            continue;
         const int reads = clean[load].calls.at("GetPrivateProfileIntW") + 1;
         for (const Fault& second : seconds) {
             if (!Named(sweep, second.function))
@@ -539,11 +546,13 @@ int main(int argc, char** argv)
         return LongRun(machine, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
     g_rival = {Wide(std::string(argv[5]) + "\\Vestrel\\userdata\\userdata.ini"), today};
     const char* result = getenv("QUARVINE_UPLOAD_RESULT");
-    Sweep run = {machine, today, mode, atoi(argv[8]), {}, {}, result && *result ? atoi(result) : 1, {}};
+    Sweep run = {machine, today, mode, atoi(argv[8]), {}, {}, {}, result && *result ? atoi(result) : 1, {}};
     for (int i = 9; i < argc; ++i) {
+        const std::string word = argv[i];
         const bool start = std::any_of(std::begin(kStartingFiles), std::end(kStartingFiles),
-                                       [&](const StartingFile& file) { return std::string(file.name) == argv[i]; });
-        (start ? run.starts : run.functions).push_back(argv[i]);
+                                       [&](const StartingFile& file) { return file.name == word; });
+        const bool load = std::find(std::begin(kLoadNames), std::end(kLoadNames), word) != std::end(kLoadNames);
+        (start ? run.starts : load ? run.loads : run.functions).push_back(word);
     }
     return RunSweep(run);
 }
