@@ -71,9 +71,9 @@ bool UserDataStore::ConfirmUser()
     return !section.IsEmpty();
 }
 
-// True when the record is not today's. A read that fails once reads as 0
-// and would take today's record for an old one, so the record is rolled
-// over only when a second reading of the date agrees.
+// False when the record is today's. Otherwise it is rolled over, once a
+// second reading of the date agrees: a read that fails once reads as 0
+// and would take today's record for an old one.
 bool UserDataStore::CheckNewDay()
 {
     SYSTEMTIME now;
@@ -95,7 +95,7 @@ bool UserDataStore::CheckNewDay()
 }
 
 // The counters go first and the date last, as a database writes its commit
-// record after the data: a process ended or a write failed at any point
+// after the data: a process ended or a write failed at any point
 // leaves a date that is not today's, which the next run rolls over. A
 // write that fails ends the roll-over and nothing is put back: the other
 // program that holds the file may have written since.

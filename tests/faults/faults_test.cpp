@@ -221,12 +221,14 @@ TEST_F(FaultSweep, ThePictureApplicationWritesAsEachWriteFails)
 // A read failing once beside another read failing once, an allocation
 // failing once or the process ended at a write, in the same load. The
 // pairs of the installer's load from the picture application's file of the
-// day before, where the record is rolled over, run on every target; the
-// rest only where a case is cheap (tests/faults/CMakeLists.txt leaves them
-// out under Wine, where the whole mode would take many minutes).
+// day before, where the record is rolled over, run on every target, a
+// process for each second fault, so that each ends well within a case's
+// bound on a slow guest; the rest only where a case is cheap
+// (tests/faults/CMakeLists.txt leaves them out under Wine).
 TEST_F(FaultSweep, AReadFailsOnceBesideASecondFault)
 {
-    SweepAll("pairs", {kStartingFiles[0].name, "install"});
+    for (const char* second : {"GetPrivateProfileIntW", "GlobalAlloc", "WritePrivateProfileStringW"})
+        SweepAll("pairs", {kStartingFiles[0].name, "install", second});
     EXPECT_GT(m_cases.size(), 0u);
     PrintCases();
 }

@@ -208,7 +208,8 @@ LPCWSTR Wide(const std::u16string& text)
     return reinterpret_cast<LPCWSTR>(text.c_str());
 }
 
-std::u16string Wide(const std::string& text)
+// ASCII text as UTF-16.
+std::u16string Utf16(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
 }
@@ -217,9 +218,10 @@ void RivalRollsOver()
 {
     const LPCWSTR file = Wide(g_rival.file);
     const int user = static_cast<int>(GetPrivateProfileIntW(Wide(u"LumoraUserData"), Wide(u"UserId"), 0, file));
-    const std::u16string section = Wide(std::to_string(user));
+    const std::u16string section = Utf16(std::to_string(user));
     for (const RecordValue& key : RivalRecord(g_rival.today))
-        WritePrivateProfileStringW(Wide(section), Wide(Wide(key.key)), Wide(Wide(std::to_string(key.value))), file);
+        WritePrivateProfileStringW(Wide(section), Wide(Utf16(key.key)), Wide(Utf16(std::to_string(key.value))),
+                                   file);
 }
 
 // Both faults are the first two readings of one key: nothing the read
@@ -268,12 +270,12 @@ void RunCase(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2]
     StartCase(kCaseSeconds, name);
     const auto sectionStart = std::chrono::steady_clock::now();
     const Section section = load ? kUninstall : kInstall;
-    const LoadRecord record = RunSection(machine.paths, section);
+    const LoadRecord failed = RunSection(machine.paths, section);
     sweep.inSections += std::chrono::steady_clock::now() - sectionStart;
     EndCase();
 
     const bool lasting = run.faults[0].count > 1 || run.faults[1].count > 1;
-    std::vector<std::string> broken = LoadFaults(clean[load].record, record, sweep.answer, lasting);
+    std::vector<std::string> broken = LoadFaults(clean[load].record, failed, sweep.answer, lasting);
     bool reached = true;
     for (const Fault& fault : run.faults)
         reached = reached && (!fault.function || CallsCounted(fault.function) >= fault.k);
@@ -282,12 +284,14 @@ void RunCase(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2]
         broken.push_back("the call to fail never came");
     const bool exempt = pair && ReadsOfAMissingKey(run);
     const std::u16string before = ToText(clean[load].dataBefore);
-    const bool lastingRead = sweep.mode == Mode::kLasting && std::string(run.faults[0].function) == "GetPrivateProfileIntW";
+    const bool lastingRead =
+        sweep.mode == Mode::kLasting && std::string(run.faults[0].function) == "GetPrivateProfileIntW";
     const bool sameDay = IsTodaysRecord(before, sweep.today);
     RecordRules rules = {sweep.today, false, std::string(start.name) == "same-day" && !lastingRead, lastingRead,
                          pair && sameDay};
+    const std::u16string after = DataText(machine);
     const std::vector<std::string> recordFaults =
-        run.rival ? RivalFaults(DataText(machine), before, sweep.today) : RecordFaults(DataText(machine), before, rules);
+        run.rival ? RivalFaults(after, before, sweep.today) : RecordFaults(after, before, rules);
     broken.insert(broken.end(), recordFaults.begin(), recordFaults.end());
     if (Files(machine) != sweep.files)
         broken.push_back("a file outside the data folder was written");
@@ -439,9 +443,12 @@ int RunSweep(Sweep& sweep)
     }
     sweep.files = Files(sweep.machine);
     const auto start = std::chrono::steady_clock::now();
-    for (const StartingFile& from : kStartingFiles)
-        for (const std::string& fault : StartNamed(sweep, from.name) ? SweepStart(sweep, from) : std::vector<std::string>())
+    for (const StartingFile& from : kStartingFiles) {
+        if (!StartNamed(sweep, from.name))
+            continue;
+        for (const std::string& fault : SweepStart(sweep, from))
             faults.push_back(std::string(from.name) + ": " + fault);
+    }
     for (const std::string& fault : faults)
         Say("fault run without a failure: " + fault);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
@@ -525,8 +532,8 @@ int main(int argc, char** argv)
     const bool sweep = command == "sweep" && argc >= 9 && ParseMode(argv[7], mode) &&
                        sscanf(argv[6], "%d/%d/%d", &today.day, &today.month, &today.year) == 3;
     if (!sweep && !(command == "long" && argc == 9)) {
-        fputs("usage: fault-sweep sweep MODULE ROOT APP APPDATA DAY/MONTH/YEAR once|lasting|ended|rival|pairs FIRST-CASE "
-              "[FUNCTION...]\n"
+        fputs("usage: fault-sweep sweep MODULE ROOT APP APPDATA DAY/MONTH/YEAR once|lasting|ended|rival|pairs "
+              "FIRST-CASE [FUNCTION|START|LOAD...]\n"
               "       fault-sweep long MODULE ROOT APP APPDATA SESSIONS SECONDS one|fresh\n",
               stderr);
         return 2;
@@ -544,7 +551,7 @@ int main(int argc, char** argv)
     }
     if (!sweep)
         return LongRun(machine, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
-    g_rival = {Wide(std::string(argv[5]) + "\\Vestrel\\userdata\\userdata.ini"), today};
+    g_rival = {Utf16(std::string(argv[5]) + "\\Vestrel\\userdata\\userdata.ini"), today};
     const char* result = getenv("QUARVINE_UPLOAD_RESULT");
     Sweep run = {machine, today, mode, atoi(argv[8]), {}, {}, {}, result && *result ? atoi(result) : 1, {}};
     for (int i = 9; i < argc; ++i) {
