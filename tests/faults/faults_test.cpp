@@ -4,13 +4,13 @@
 // each call from then on, the process ended at each write of the data
 // file, the picture application rolling the record over as each write
 // fails, and a read failing once beside a second fault; from four starting
-// files (tests/faults/starting_files.cpp). No crash, no hang, true lines, no lost
-// byte, the daily record whole, no library from anywhere but the
+// files (tests/faults/starting_files.cpp). No crash, no hang, true lines,
+// no lost byte, the daily record whole, no library from anywhere but the
 // installer's folder or the one the script names, and nothing freed as the
-// process ends. One process of fault-sweep runs the cases, loading the
-// module afresh for each; a case that ends that process is named, and the
-// rest go on in a new one. The long runs show the process's memory and
-// handles flat.
+// process ends. A process of fault-sweep runs the cases of a starting file,
+// or of a second fault, loading the module afresh for each; a case that
+// ends that process is named, and the rest go on in a new one. The long
+// runs show the process's memory and handles flat.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -186,16 +186,20 @@ protected:
     std::map<std::string, int> m_unreached;
 };
 
+// A process for each starting file, so that each ends well within a
+// case's bound on a slow guest.
 TEST_F(FaultSweep, EachCallFailsOnce)
 {
-    SweepAll("once");
+    for (const StartingFile& start : kStartingFiles)
+        SweepAll("once", {start.name});
     CheckEachCallIsMade();
     PrintCases();
 }
 
 TEST_F(FaultSweep, EachCallFailsFromThenOn)
 {
-    SweepAll("lasting");
+    for (const StartingFile& start : kStartingFiles)
+        SweepAll("lasting", {start.name});
     CheckEachCallIsMade();
     PrintCases();
 }
