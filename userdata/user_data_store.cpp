@@ -6,9 +6,12 @@
 
 namespace {
 
-// The record's keys in the order the file holds them.
-const LPCWSTR kRecordKeys[] = {TEXT("Day"), TEXT("Month"), TEXT("Year"), TEXT("UseTime"), TEXT("ViewPicNums")};
-const int kRecordSize = 5;
+const LPCWSTR kUseTime = TEXT("UseTime");
+const LPCWSTR kViewPicNums = TEXT("ViewPicNums");
+// The date says whether the record is today's; the picture application
+// reads it as the C runtime's calendar fields: month 0 to 11, years since 1900.
+const LPCWSTR kDateKeys[] = {TEXT("Day"), TEXT("Month"), TEXT("Year")};
+const int kDateSize = 3;
 
 UserDataStore* g_userDataStore = nullptr;
 
@@ -37,16 +40,12 @@ void ReleaseUserData()
     g_userDataStore = nullptr;
 }
 
-UserDataStore::UserDataStore() : useTime(0), userId(0), viewPicNums(0), day(0), month(0), year(0)
+UserDataStore::UserDataStore() : useTime(0), userId(0), viewPicNums(0)
 {
     if (g_userDataPath.IsEmpty())
         return;
     SetUser(ReadFileUserId());
-    // Without memory for the name, every key would go to a section "" that
-    // is no user's, ahead of the file's first section.
-    if (section.IsEmpty())
-        return;
-    if (!CheckNewDay())
+    if (ConfirmUser() && !CheckNewDay())
         ReadCounters();
 }
 
@@ -58,74 +57,55 @@ void UserDataStore::SetUser(int id)
     section.Assign(idText);
 }
 
-// A read that fails once reads as 0: another user only when a second read agrees.
-bool UserDataStore::RefreshUserId()
+// A read that fails reads as 0, as a missing id does: the user is the one
+// two readings in a row agree on, and a 0 never replaces an id read before.
+bool UserDataStore::ConfirmUser()
 {
-    int fileUserId = ReadFileUserId();
-    if (fileUserId == userId || ReadFileUserId() != fileUserId)
-        return false;
-    SetUser(fileUserId);
-    return true;
+    const int fileUserId = ReadFileUserId();
+    if (fileUserId != userId) {
+        if (!fileUserId || ReadFileUserId() != fileUserId)
+            return false;
+        SetUser(fileUserId);
+    }
+    // Without memory for the name, the keys would go to no section at all.
+    return !section.IsEmpty();
 }
 
-// A new day writes the date keys that differ and resets both counters.
+// False when the record is today's. Otherwise it is rolled over, once a
+// second reading of the date agrees: a read that fails once reads as 0
+// and would take today's record for an old one.
 bool UserDataStore::CheckNewDay()
 {
-    SYSTEMTIME today;
-    GetLocalTime(&today);
-    // Construction calls this once, before the date was ever read.
-    if (RefreshUserId())
-        ReadCounters();
-    day = ReadInt(kRecordKeys[0]);
-    month = ReadInt(kRecordKeys[1]);
-    year = ReadInt(kRecordKeys[2]);
-    // The file keeps the C runtime's calendar fields, which the picture
-    // application reads: month 0 to 11, years since 1900.
-    const int rolled[kRecordSize] = {today.wDay, today.wMonth - 1, today.wYear - 1900, 0, 0};
-    if (day == rolled[0] && month == rolled[1] && year == rolled[2])
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const int today[kDateSize] = {now.wDay, now.wMonth - 1, now.wYear - 1900};
+    int stored[kDateSize];
+    bool newDay = false;
+    for (int key = 0; key < kDateSize; ++key) {
+        stored[key] = ReadInt(kDateKeys[key]);
+        newDay |= stored[key] != today[key];
+    }
+    if (!newDay)
         return false;
-    // A read that fails once (the file held for a moment) reads as 0 and
-    // would take today's record for an old one: a second reading must agree.
-    int stored[kRecordSize];
-    for (int key = 0; key < kRecordSize; ++key)
-        stored[key] = ReadInt(kRecordKeys[key]);
-    if (stored[0] != day || stored[1] != month || stored[2] != year)
-        return false;
-    WriteRecord(stored, rolled);
-    day = rolled[0];
-    month = rolled[1];
-    year = rolled[2];
+    for (int key = 0; key < kDateSize; ++key)
+        if (ReadInt(kDateKeys[key]) != stored[key])
+            return true;
+    WriteRecord(stored, today);
     return true;
 }
 
-// The date says whether the record is today's, so it is written after the
-// counters that hold a count: a process ended or a write failed at any
-// point leaves a date that is not today, which the next run rolls over.
-// A counter that reads 0 already holds today's value, or is missing:
-// written last, it keeps a new section in the file's order.
-void UserDataStore::WriteRecord(const int (&stored)[5], const int (&rolled)[5]) const
+// The counters go first and the date last, as a database writes its commit
+// after the data: a process ended or a write failed at any point
+// leaves a date that is not today's, which the next run rolls over. A
+// write that fails ends the roll-over and nothing is put back: the other
+// program that holds the file may have written since.
+void UserDataStore::WriteRecord(const int (&stored)[3], const int (&today)[3]) const
 {
-    // The counters, the date, the counters again: before the date, the keys
-    // that change; after it, the counters that read 0.
-    static const BYTE kOrder[] = {3, 4, 0, 1, 2, 3, 4};
-    const int kDateWritten = 5;
-    int step = 0;
-    for (; step < kRecordSize + 2; ++step) {
-        const int key = kOrder[step];
-        const bool changes = stored[key] != rolled[key];
-        if ((step < kDateWritten) == changes && !WriteNumber(kRecordKeys[key], rolled[key], false))
-            break;
-    }
-    if (step >= kDateWritten)
+    if (!WriteNumber(kUseTime, 0) || !WriteNumber(kViewPicNums, 0))
         return;
-    // A best effort to keep the old day whole, in reverse: it stops at the
-    // first write that fails, before any count comes back beside today's
-    // date. A key that read 0 may have been missing: it is removed, not made.
-    while (step-- > 0) {
-        const int key = kOrder[step];
-        if (stored[key] != rolled[key] && !WriteNumber(kRecordKeys[key], stored[key], true))
+    for (int key = 0; key < kDateSize; ++key)
+        if (stored[key] != today[key] && !WriteNumber(kDateKeys[key], today[key]))
             return;
-    }
 }
 
 int UserDataStore::ReadInt(LPCWSTR key) const
@@ -133,16 +113,15 @@ int UserDataStore::ReadInt(LPCWSTR key) const
     return static_cast<int>(GetPrivateProfileIntW(section.Get(), key, 0, g_userDataPath.Get()));
 }
 
-bool UserDataStore::WriteNumber(LPCWSTR key, int value, bool removeZero) const
+bool UserDataStore::WriteNumber(LPCWSTR key, int value) const
 {
     WCHAR text[kNumberTextSize];
     IntToText(value, text);
-    return WritePrivateProfileStringW(section.Get(), key, removeZero && !value ? nullptr : text,
-                                      g_userDataPath.Get());
+    return WritePrivateProfileStringW(section.Get(), key, text, g_userDataPath.Get());
 }
 
 void UserDataStore::ReadCounters()
 {
-    useTime = ReadInt(kRecordKeys[3]);
-    viewPicNums = ReadInt(kRecordKeys[4]);
+    useTime = ReadInt(kUseTime);
+    viewPicNums = ReadInt(kViewPicNums);
 }

@@ -18,21 +18,17 @@ public:
 
 private:
     void SetUser(int id);
-    bool RefreshUserId();
+    bool ConfirmUser();
     bool CheckNewDay();
-    void WriteRecord(const int (&stored)[5], const int (&rolled)[5]) const;
+    void WriteRecord(const int (&stored)[3], const int (&today)[3]) const;
     int ReadInt(LPCWSTR key) const;
-    // A 0 with removeZero removes the key.
-    bool WriteNumber(LPCWSTR key, int value, bool removeZero) const;
+    bool WriteNumber(LPCWSTR key, int value) const;
     void ReadCounters();
 
     int useTime;
     int userId;
     Text section;
     int viewPicNums;
-    int day;
-    int month;
-    int year;
 };
 
 // The process-wide store, created at the first call; none while no memory can be had.

@@ -15,20 +15,28 @@ namespace {
 const int kFunctions = 16;
 
 const size_t kNameSize = 32;
+const int kKeyedCalls = 64;
 
 // Names are kept, not pointed at: a library that called may be gone.
 struct Count {
     char function[kNameSize];
     int calls;
+    char keys[kKeyedCalls][kNameSize];  // of the first calls, as ASCII
+};
+
+// The counted calls from..to of function fail with error.
+struct Failure {
+    char function[kNameSize];
+    DWORD error;
+    int from;
+    int to;
 };
 
 struct Plan {
     char watched[4096];  // the file whose calls count; empty for the program
     Count counts[kFunctions];
-    char failing[kNameSize];
-    DWORD error;
-    int from;  // the counted calls from..to of failing fail
-    int to;
+    Failure failures[2];
+    void (*writeFirst)();  // runs once, as the first planned failure comes
     char told[kNameSize];  // each counted call of it writes tellLine
     char tellLine[64];
 };
@@ -63,19 +71,30 @@ Count* CountOf(const char* function)
 }  // namespace
 
 // The program's plan, which every copy of the stand-in asks.
-extern "C" __attribute__((visibility("default"))) DWORD QuarvineStandInFault(const char* function, const void* caller)
+extern "C" __attribute__((visibility("default"))) DWORD QuarvineStandInFault(const char* function, LPCWSTR key,
+                                                                             const void* caller)
 {
     Count* count = Watched(caller) ? CountOf(function) : nullptr;
     if (!count)
         return ERROR_SUCCESS;
     ++count->calls;
+    if (key && count->calls <= kKeyedCalls)
+        for (size_t i = 0; i + 1 < kNameSize && key[i]; ++i)
+            count->keys[count->calls - 1][i] = static_cast<char>(key[i]);
     if (strcmp(g_plan.told, function) == 0) {
         ssize_t written = write(STDOUT_FILENO, g_plan.tellLine, strlen(g_plan.tellLine));
         (void)written;
     }
-    const bool fails =
-        strcmp(g_plan.failing, function) == 0 && count->calls >= g_plan.from && count->calls <= g_plan.to;
-    return fails ? g_plan.error : ERROR_SUCCESS;
+    for (const Failure& failure : g_plan.failures)
+        if (strcmp(failure.function, function) == 0 && count->calls >= failure.from && count->calls <= failure.to) {
+            void (*writer)() = g_plan.writeFirst;
+            if (writer && &failure == &g_plan.failures[0]) {
+                g_plan.writeFirst = nullptr;
+                writer();
+            }
+            return failure.error;
+        }
+    return ERROR_SUCCESS;
 }
 
 void WatchCalls(const char* file)
@@ -91,23 +110,51 @@ int CountedCalls(const char* function)
     return count ? count->calls : 0;
 }
 
-void FailCalls(const char* function, DWORD error, int first, int count)
+const char* KeyOfCountedCall(const char* function, int call)
 {
-    Count* counted = CountOf(function);
-    const int before = counted ? counted->calls : 0;
-    strncpy(g_plan.failing, function, kNameSize - 1);
-    g_plan.error = error;
-    g_plan.from = before + first;
-    g_plan.to = count > INT_MAX - g_plan.from ? INT_MAX : g_plan.from + count - 1;
+    Count* count = CountOf(function);
+    return count && call >= 1 && call <= kKeyedCalls ? count->keys[call - 1] : "";
 }
 
 namespace {
 
-DWORD AskPlan(const char* function)
+void PlanFailure(Failure& failure, const char* function, DWORD error, int first, int count)
+{
+    Count* counted = CountOf(function);
+    const int before = counted ? counted->calls : 0;
+    failure = Failure();
+    strncpy(failure.function, function, kNameSize - 1);
+    failure.error = error;
+    failure.from = before + first;
+    failure.to = count > INT_MAX - failure.from ? INT_MAX : failure.from + count - 1;
+}
+
+}  // namespace
+
+void FailCalls(const char* function, DWORD error, int first, int count)
+{
+    PlanFailure(g_plan.failures[0], function, error, first, count);
+    g_plan.failures[1] = Failure();
+    g_plan.writeFirst = nullptr;
+}
+
+void AlsoFailCalls(const char* function, DWORD error, int first, int count)
+{
+    PlanFailure(g_plan.failures[1], function, error, first, count);
+}
+
+void WriteBeforeTheFailure(void (*write)())
+{
+    g_plan.writeFirst = write;
+}
+
+namespace {
+
+DWORD AskPlan(const char* function, LPCWSTR key)
 {
     static const auto plan = reinterpret_cast<decltype(&QuarvineStandInFault)>(
         dlsym(RTLD_DEFAULT, "QuarvineStandInFault"));
-    return (plan ? plan : QuarvineStandInFault)(function, &kAnchor);
+    return (plan ? plan : QuarvineStandInFault)(function, key, &kAnchor);
 }
 
 }  // namespace
@@ -118,9 +165,9 @@ void TellEachCall(const char* function, const char* line)
     strncpy(g_plan.tellLine, line, sizeof g_plan.tellLine - 1);
 }
 
-DWORD CallFails(const char* function)
+DWORD CallFails(const char* function, LPCWSTR key)
 {
-    const DWORD error = AskPlan(function);
+    const DWORD error = AskPlan(function, key);
     if (error)
         SetLastError(error);
     return error;
@@ -128,7 +175,7 @@ DWORD CallFails(const char* function)
 
 void CountCall(const char* function)
 {
-    AskPlan(function);
+    AskPlan(function, nullptr);
 }
 
 extern "C" {

@@ -5,7 +5,7 @@
 #include "platform/standin/windows.h"
 
 // The error this call of function fails with, already the last error; 0
-// when it goes through.
-DWORD CallFails(const char* function);
+// when it goes through. A call that names a key says which.
+DWORD CallFails(const char* function, LPCWSTR key = nullptr);
 // Counts a call of a function that cannot fail, where a test asks how often it came.
 void CountCall(const char* function);

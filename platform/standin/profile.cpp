@@ -64,7 +64,7 @@ extern "C" {
 // The default when the file, the section or the key is missing, or the value is empty.
 UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR file)
 {
-    if (CallFails("GetPrivateProfileIntW"))
+    if (CallFails("GetPrivateProfileIntW", key))
         return static_cast<UINT>(defaultValue);
     std::string path;
     std::string bytes;

@@ -1,14 +1,16 @@
 // Every call the module makes that can fail on Windows, failed over an
 // installer's whole run (tests/faults/plan.cpp names each and how), on the
-// real DLL under Wine and on the stand-in, in three modes: each call once,
-// each call from then on, and the process ended at each write of the data
-// file; from four starting files. No crash, no hang, true lines, no lost
-// byte, the daily record whole, no library from anywhere but the
+// real DLL under Wine and on the stand-in, in five modes: each call once,
+// each call from then on, the process ended at each write of the data
+// file, the picture application rolling the record over as each write
+// fails, and a read failing once beside a second fault; from four starting
+// files (tests/faults/starting_files.cpp). No crash, no hang, true lines,
+// no lost byte, the daily record whole, no library from anywhere but the
 // installer's folder or the one the script names, and nothing freed as the
-// process ends. One process of fault-sweep runs the cases, loading the
-// module afresh for each; a case that ends that process is named, and the
-// rest go on in a new one. The long runs show the process's memory and
-// handles flat.
+// process ends. A process of fault-sweep runs the cases of a starting file,
+// or of a second fault, loading the module afresh for each; a case that
+// ends that process is named, and the rest go on in a new one. The long
+// runs show the process's memory and handles flat.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <sstream>
 
 #include "tests/faults/plan.h"
+#include "tests/faults/starting_files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/child_process.h"
 #include "tests/support/target.h"
@@ -40,20 +43,6 @@ std::u16string FixtureText()
     return text;
 }
 
-// The picture application's file on the day after its record, on its
-// record's own day, and without the user's section (the last); and no file.
-std::map<std::string, std::string> StartingFiles()
-{
-    const std::u16string fixture = FixtureText();
-    const std::u16string record = u"[1024]\r\nDay=6\r\n";
-    std::u16string sameDay = fixture;
-    sameDay.replace(sameDay.find(record), record.size(), u"[1024]\r\nDay=7\r\n");
-    return {{"old-day", Utf16Le(fixture)},
-            {"same-day", Utf16Le(sameDay)},
-            {"no-file", ""},
-            {"no-section", Utf16Le(fixture.substr(0, fixture.find(u"[1024]")))}};
-}
-
 class FaultSweep : public ::testing::Test {
 protected:
     FaultSweep() : m_environment(ThisTarget().NewSandbox(Root()))
@@ -71,8 +60,10 @@ protected:
         // The example installer's own script, as the package ships it.
         fs::copy_file(EXAMPLE_SCRIPT, Root() / "script" / "Example.nsi");
         fs::copy_file(INCLUDE_FILE, Root() / "script" / "Quarvine.nsh");
-        for (const auto& [name, bytes] : StartingFiles())
-            WriteBytes(Root() / "starts" / (name + ".ini"), bytes);
+        for (const StartingFile& start : kStartingFiles) {
+            const std::u16string text = start.text(FixtureText());
+            WriteBytes(Root() / "starts" / (std::string(start.name) + ".ini"), text.empty() ? "" : Utf16Le(text));
+        }
     }
 
     const fs::path& Root() const { return m_root.Path(); }
@@ -97,15 +88,20 @@ protected:
         return status;
     }
 
-    // Every case of the mode from the first on; a case that ends the
-    // process is named with what it left, and the sweep goes on after it.
-    void SweepAll(const char* mode)
+    // Every case of the mode from the first on, of the functions and from
+    // the starting files named, or of all; a case that ends the process is
+    // named with what it left, and the sweep goes on after it. A pair that
+    // no call can tell from a missing key is shown, not failed.
+    void SweepAll(const char* mode, const std::vector<std::string>& only = {})
     {
         int firstCase = 0;
         for (int processes = 0; processes < 50; ++processes) {
             std::vector<std::string> lines;
-            const int status = RunSweep({"sweep", kTodayInFile, mode, std::to_string(firstCase)}, lines);
+            std::vector<std::string> arguments = {"sweep", kTodayInFile, mode, std::to_string(firstCase)};
+            arguments.insert(arguments.end(), only.begin(), only.end());
+            const int status = RunSweep(arguments, lines);
             std::string lastCase;
+            std::string lastKind;
             bool swept = false;
             bool endWatched = false;
             for (std::string line : lines) {
@@ -125,7 +121,13 @@ protected:
                     std::istringstream fields(lastCase);
                     std::string index, caseMode, start, function, failure;
                     fields >> index >> caseMode >> start >> function >> failure;
-                    ++m_cases[start + " " + function + " " + failure];
+                    lastKind = start + " " + function + " " + failure;
+                    ++m_cases[lastKind];
+                } else if (word == "unreached") {
+                    --m_cases[lastKind];
+                    ++m_unreached[lastKind];
+                } else if (word == "exempt") {
+                    std::cout << "  " << line << "\n";
                 } else if (word == "fault" || word == "hung" || word == "crashed" || word == "freed") {
                     ADD_FAILURE() << line;
                 } else if (word == "swept") {
@@ -155,16 +157,25 @@ protected:
     }
 
     // Each function of the plan must be called from some starting file, or
-    // the sweep cannot fail it; and the table of cases run.
-    void CheckAndPrintCases() const
+    // the sweep cannot fail it.
+    void CheckEachCallIsMade() const
     {
         for (int i = 0; i < kFaultPlanSize; ++i) {
             const auto called = m_calls.find(kFaultPlan[i].function);
             EXPECT_TRUE(called != m_calls.end() && called->second > 0)
                 << kFaultPlan[i].function << " is never called: no case fails it";
         }
+    }
+
+    // The table of cases run.
+    void PrintCases() const
+    {
         for (const auto& [planned, cases] : m_cases)
-            std::cout << "  " << planned << ": " << cases << " cases\n";
+            std::cout << "  " << planned << ": " << cases << " cases"
+                      << (m_unreached.count(planned) ? ", " + std::to_string(m_unreached.at(planned)) +
+                                                           " more whose second call never came"
+                                                     : "")
+                      << "\n";
     }
 
     TempDir m_root;
@@ -172,18 +183,25 @@ protected:
     fs::path m_sweep;
     std::map<std::string, int> m_calls;
     std::map<std::string, int> m_cases;
+    std::map<std::string, int> m_unreached;
 };
 
+// A process for each starting file, so that each ends well within a
+// case's bound on a slow guest.
 TEST_F(FaultSweep, EachCallFailsOnce)
 {
-    SweepAll("once");
-    CheckAndPrintCases();
+    for (const StartingFile& start : kStartingFiles)
+        SweepAll("once", {start.name});
+    CheckEachCallIsMade();
+    PrintCases();
 }
 
 TEST_F(FaultSweep, EachCallFailsFromThenOn)
 {
-    SweepAll("lasting");
-    CheckAndPrintCases();
+    for (const StartingFile& start : kStartingFiles)
+        SweepAll("lasting", {start.name});
+    CheckEachCallIsMade();
+    PrintCases();
 }
 
 // The upload library answers other than success here.
@@ -192,6 +210,39 @@ TEST_F(FaultSweep, TheProcessEndsAtEachWriteAndTheNextSessionRollsTheRecordOver)
     m_environment["QUARVINE_UPLOAD_RESULT"] = "2";
     SweepAll("ended");
     EXPECT_GT(m_cases.size(), 0u);
+    PrintCases();
+}
+
+// The picture application rolls its user's record over as a write of ours
+// fails because it holds the file: what it wrote stands.
+TEST_F(FaultSweep, ThePictureApplicationWritesAsEachWriteFails)
+{
+    SweepAll("rival");
+    EXPECT_GT(m_cases.size(), 0u);
+    PrintCases();
+}
+
+// A read failing once beside another read failing once, an allocation
+// failing once or the process ended at a write, in the same load. The
+// pairs of the installer's load from the picture application's file of the
+// day before, where the record is rolled over, run on every target, a
+// process for each second fault, so that each ends well within a case's
+// bound on a slow guest; the rest only where a case is cheap
+// (tests/faults/CMakeLists.txt leaves them out under Wine).
+TEST_F(FaultSweep, AReadFailsOnceBesideASecondFault)
+{
+    for (const char* second : {"GetPrivateProfileIntW", "GlobalAlloc", "WritePrivateProfileStringW"})
+        SweepAll("pairs", {kStartingFiles[0].name, "install", second});
+    EXPECT_GT(m_cases.size(), 0u);
+    PrintCases();
+}
+
+TEST_F(FaultSweep, AReadFailsOnceBesideASecondFaultInTheOtherLoads)
+{
+    SweepAll("pairs", {kStartingFiles[0].name, "uninstall"});
+    SweepAll("pairs", {kStartingFiles[1].name, kStartingFiles[2].name, kStartingFiles[3].name});
+    EXPECT_GT(m_cases.size(), 0u);
+    PrintCases();
 }
 
 }  // namespace

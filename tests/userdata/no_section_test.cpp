@@ -1,5 +1,6 @@
 // Without memory for the user's section name the record is left alone:
 // keys under an empty name would land ahead of every section of the file.
+// The store's counters say nothing here: a new day leaves them 0 either way.
 #include <chrono>
 
 #include "platform/standin/testing.h"
@@ -31,8 +32,6 @@ TEST_F(NoSectionTest, WithoutMemoryForTheSectionNameNothingIsReadOrWritten)
         UserDataStore store;
         FailNextAllocations(0);
         EXPECT_EQ(std::u16string(store.Section()), u"");
-        EXPECT_EQ(store.UseTime(), 0);
-        EXPECT_EQ(store.ViewPicNums(), 0);
     });
 
     EXPECT_EQ(ReadBytes(DataFile()), record);

@@ -95,8 +95,8 @@ std::string UserRecord(const std::string& userId, const std::string& keys)
 }
 
 const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
-    {"first run without the file: user 0, the date keys and both counters", Nothing, kNoFile,
-     "[0]\r\n@DATE@UseTime=0\r\nViewPicNums=0\r\n", "0"},
+    {"first run without the file: user 0, both counters, then the date keys", Nothing, kNoFile,
+     "[0]\r\nUseTime=0\r\nViewPicNums=0\r\n@DATE@", "0"},
     {"same day: nothing written", Nothing,
      "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=35\r\nViewPicNums=12\r\n", kUntouched, "42"},
     {"a new day: the date keys and counters are replaced in place", Nothing,
@@ -111,7 +111,7 @@ const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
      "[LumoraUserData]\r\nUserId=0x10\r\n[16]\r\n@DATE@UseTime=3\r\nViewPicNums=4\r\n", kUntouched, "16"},
     {"a first run in January: the missing month already reads as January",
      [](InstallerSandbox& m) { m.SetLocalTime("2016-01-15 10:00"); }, kNoFile,
-     "[0]\r\nDay=15\r\nYear=116\r\nUseTime=0\r\nViewPicNums=0\r\n", "0"},
+     "[0]\r\nUseTime=0\r\nViewPicNums=0\r\nDay=15\r\nYear=116\r\n", "0"},
     {"a new day in the same month: of the date keys only the day is written",
      [](InstallerSandbox& m) { m.SetLocalTime("2015-03-07 10:00"); },
      "[LumoraUserData]\r\nUserId=3\r\n[3]\r\nDay=6\r\nMonth=2\r\nYear=115\r\nUseTime=40\r\nViewPicNums=9\r\n",
@@ -122,7 +122,7 @@ const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
      UserRecord("3", "Day=14\r\nMonth=6\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "3"},
     {"a negative user id without its section: the section is made",
      [](InstallerSandbox& m) { m.SetLocalTime("2015-03-07 10:00"); }, "[LumoraUserData]\r\nUserId=-5\r\n",
-     UserRecord("-5", "Day=7\r\nMonth=2\r\nYear=115\r\nUseTime=0\r\nViewPicNums=0\r\n"), "-5"},
+     UserRecord("-5", "UseTime=0\r\nViewPicNums=0\r\nDay=7\r\nMonth=2\r\nYear=115\r\n"), "-5"},
 };
 INSTANTIATE_TEST_SUITE_P(RollsOverOnlyWhenTheDayChanged, Record, ::testing::ValuesIn(kRollsOverOnlyWhenTheDayChanged),
                          RowName<RecordCase>);

@@ -1,5 +1,7 @@
 #include "tests/faults/sweep/checks.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 namespace {
@@ -48,14 +50,17 @@ std::vector<std::string> LoadFaults(const LoadRecord& clean, const LoadRecord& f
     std::vector<std::string> faults = failed.faults;
     bool cleanCreated;
     bool failedCreated;
+    bool cleanPathFits;
     bool pathFits;
-    const std::vector<std::string> expected = Normalised(clean.lines, cleanCreated, pathFits);
+    const std::vector<std::string> expected = Normalised(clean.lines, cleanCreated, cleanPathFits);
     const std::vector<std::string> seen = Normalised(failed.lines, failedCreated, pathFits);
     if (lasting ? !IsSubsequence(seen, expected) : seen != expected)
         faults.push_back("the debugger lines differ from a run without the failure");
-    if (!failedCreated && !lasting)
+    if (!cleanCreated)
+        faults.push_back("the run without a failure made no uploader");
+    else if (!failedCreated && !lasting)
         faults.push_back("no uploader was made");
-    if (!pathFits)
+    if (!cleanPathFits || !pathFits)
         faults.push_back("the executable's path line is longer than the module's buffer holds");
     const std::string said = answer == 1 ? "success" : "failed";
     const std::string unsaid = answer == 1 ? "failed" : "success";
@@ -70,7 +75,8 @@ std::vector<std::string> LoadFaults(const LoadRecord& clean, const LoadRecord& f
 
 namespace {
 
-const char16_t* const kRecordKeys[] = {u"Day", u"Month", u"Year", u"UseTime", u"ViewPicNums"};
+// In the order the roll-over writes them: the counters, then the date.
+const char16_t* const kRecordKeys[] = {u"UseTime", u"ViewPicNums", u"Day", u"Month", u"Year"};
 const int kRecordSize = 5;
 
 struct IniSection {
@@ -198,30 +204,74 @@ std::u16string UserSection(const std::vector<IniSection>& sections)
     return std::u16string(text.begin(), text.end());
 }
 
+
+// Every section but the user's and the one left out as before, the lines
+// ahead of the first section included; the user's keys that are not the
+// record's as before.
+void OthersFaults(const std::vector<IniSection>& was, const std::vector<IniSection>& is, const std::u16string& user,
+                  const std::u16string& leftOut, std::vector<std::string>& faults)
+{
+    auto others = [&](const std::vector<IniSection>& sections) {
+        std::vector<std::pair<std::u16string, std::vector<std::u16string>>> kept;
+        for (size_t i = 1; i < sections.size(); ++i)
+            if (sections[i].name != user && sections[i].name != leftOut)
+                kept.push_back({sections[i].name, sections[i].lines});
+        return kept;
+    };
+    if (was[0].lines != is[0].lines)
+        faults.push_back("keys were written outside any section");
+    if (others(was) != others(is))
+        faults.push_back("a section other than the user's record changed");
+    if (OtherLines(Find(was, user)) != OtherLines(Find(is, user)))
+        faults.push_back("a key of the user's section that is not the record's changed");
+}
+
 }  // namespace
 
-std::vector<std::string> RecordFaults(const std::u16string& after, const std::u16string& before,
-                                      const RecordRules& rules)
+bool IsTodaysRecord(const std::u16string& text, const FileDate& today)
+{
+    const std::vector<IniSection> sections = Sections(text);
+    return IsToday(Find(sections, UserSection(sections)), today);
+}
+
+std::vector<RecordValue> RivalRecord(const FileDate& today)
+{
+    return {{"Day", today.day}, {"Month", today.month}, {"Year", today.year}, {"UseTime", 1}, {"ViewPicNums", 0}};
+}
+
+std::vector<std::string> RivalFaults(const std::u16string& after, const std::u16string& before,
+                                     const FileDate& today)
 {
     std::vector<std::string> faults;
     const std::vector<IniSection> was = Sections(before);
     const std::vector<IniSection> is = Sections(after);
     const std::u16string user = UserSection(was);
+    OthersFaults(was, is, user, user, faults);
+    const IniSection* record = Find(is, user);
+    for (const RecordValue& written : RivalRecord(today)) {
+        const std::u16string key(written.key, written.key + strlen(written.key));
+        if (ValueOf(record, key.c_str()) != written.value) {
+            faults.push_back("the picture application's record was written over: " + Describe(record));
+            break;
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> RecordFaults(const std::u16string& after, const std::u16string& before,
+                                      const RecordRules& rules)
+{
+    std::vector<std::string> faults;
+    if (rules.unchanged && after != before)
+        faults.push_back("the file changed on its record's own day");
+    const std::vector<IniSection> was = Sections(before);
+    const std::vector<IniSection> is = Sections(after);
+    const std::u16string user = UserSection(was);
     // A read of the id that fails from then on may put a record of user 0 beside.
     const bool other = rules.otherUserAllowed && user != u"0" && !Find(was, u"0") && Find(is, u"0");
-    auto others = [&](const std::vector<IniSection>& sections) {
-        std::vector<std::pair<std::u16string, std::vector<std::u16string>>> kept;
-        for (const IniSection& section : sections)
-            if (section.name != user && !(other && section.name == u"0"))
-                kept.push_back({section.name, section.lines});
-        return kept;
-    };
-    if (others(was) != others(is))
-        faults.push_back("a section other than the user's record changed");
+    OthersFaults(was, is, user, other ? u"0" : user, faults);
     const IniSection* recordBefore = Find(was, user);
     const IniSection* record = Find(is, user);
-    if (OtherLines(recordBefore) != OtherLines(record))
-        faults.push_back("a key of the user's section that is not the record's changed");
     if (MixesDays(record, recordBefore, rules.today))
         faults.push_back("today's date beside counters that are not today's: " + Describe(record));
     if (other && MixesDays(Find(is, u"0"), nullptr, rules.today))
@@ -250,7 +300,7 @@ std::vector<std::string> NewSectionFaults(const std::u16string& after, const std
         if (std::find(keys.begin(), keys.end(), Lower(key)) != keys.end())
             expected.push_back(Lower(key));
     if (keys != expected)
-        return {"the new section's keys are not in the order Day, Month, Year, UseTime, ViewPicNums"};
+        return {"the new section's keys are not in the order UseTime, ViewPicNums, Day, Month, Year"};
     return {};
 }
 

@@ -28,6 +28,7 @@ struct RecordRules {
     bool rolledOver;        // the record must be today's
     bool countersKept;      // the day's counters must be as before
     bool otherUserAllowed;  // a read that fails from then on may take the user for 0
+    bool unchanged;         // the file must be as before
 };
 
 // What the data file after a case, that held before, breaks: it holds the
@@ -37,6 +38,24 @@ struct RecordRules {
 // user's, is as it was.
 std::vector<std::string> RecordFaults(const std::u16string& after, const std::u16string& before,
                                       const RecordRules& rules);
+
+// Whether the user's record in the data file is today's.
+bool IsTodaysRecord(const std::u16string& text, const FileDate& today);
+
+struct RecordValue {
+    const char* key;
+    int value;
+};
+
+// The record the picture application writes at its first use of the day,
+// in the order it writes it.
+std::vector<RecordValue> RivalRecord(const FileDate& today);
+
+// What the data file after the picture application rolled the user's
+// record over at one of the module's writes, which then failed, breaks:
+// the record stands as it wrote it, every other section and key as before.
+std::vector<std::string> RivalFaults(const std::u16string& after, const std::u16string& before,
+                                     const FileDate& today);
 
 // Where the roll-over made the user's section, its keys in the file's order.
 std::vector<std::string> NewSectionFaults(const std::u16string& after, const std::u16string& before);

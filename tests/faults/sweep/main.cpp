@@ -2,24 +2,33 @@
 // install and its uninstall section each in a load of its own, once
 // without a failure from each starting file, then once for each case of
 // each mode: a call of the fault plan failing once, or from then on, or
-// the process ending at a write of the data file. Or, as "long", runs the
-// sections again and again and tells what the process holds.
+// the process ending at a write of the data file; the picture application
+// rolling the user's record over as a write of the data file fails; or a
+// read of the file failing once beside a second fault in the same load.
+// Or, as "long", runs the sections again and again and tells what the
+// process holds.
 //
-//   fault-sweep sweep MODULE ROOT APP APPDATA TODAY MODE FIRST-CASE [FUNCTION...]
+//   fault-sweep sweep MODULE ROOT APP APPDATA TODAY MODE FIRST-CASE [FUNCTION|START|LOAD...]
 //   fault-sweep long MODULE ROOT APP APPDATA SESSIONS SECONDS one|fresh
 //
-// MODE is once, lasting or ended; TODAY the data file's date of today,
-// DAY/MONTH/YEAR. ROOT holds script/ (the example and its include file),
-// starts/ (the data file's bytes before the install section, one file for
-// each starting file below; empty: no data folder), and the machine's
-// folders: installer/ (this program, beside the upload library), app/ (the
-// upload library the install points the module at; APP is its Windows
-// path), roaming/ (APPDATA in Windows form) and the current folder work/.
-// The functions named, or every one of the plan, are failed. Each line on
-// standard output is one fact: "calls START F N", "case I MODE START F
-// ERROR K", "fault I: WHAT", "hung"/"crashed" and the case, "swept N" at
-// the end, then "the end watched" before the process ends with the module
-// loaded, and "freed at the process's end" for each GlobalFree then.
+// MODE is once, lasting, ended, rival or pairs; TODAY the data file's date
+// of today, DAY/MONTH/YEAR. ROOT holds script/ (the example and its include
+// file), starts/ (the data file's bytes before the install section, one
+// file for each starting file of tests/faults/starting_files.cpp; empty: no
+// data folder), and the machine's folders: installer/ (this program, beside
+// the upload library), app/ (the upload library the install points the
+// module at; APP is its Windows path), roaming/ (APPDATA in Windows form)
+// and the current folder work/. The functions named, or every one of the
+// plan, are failed from the starting files named, or from each, and in
+// pairs in the load named, install or uninstall, or in both (in pairs, as the second fault: GetPrivateProfileIntW,
+// GlobalAlloc, or WritePrivateProfileStringW for the process ended at a
+// write). Each line on standard output is one fact: "calls START F N",
+// "case I MODE START F ERROR K" (a pair joins its two with '+'), "fault I:
+// WHAT", "exempt I: WHAT" for the pair no call can tell from a missing
+// key, "unreached I" for a pair whose second call never came,
+// "hung"/"crashed" and the case, "swept N" at the end, then "the end
+// watched" before the process ends with the module loaded, and "freed at
+// the process's end" for each GlobalFree then.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -30,6 +39,7 @@
 #include <fstream>
 #include <map>
 
+#include "tests/faults/starting_files.h"
 #include "tests/faults/sweep/checks.h"
 #include "tests/faults/sweep/swept_module.h"
 #include "tests/support/file_bytes.h"
@@ -42,20 +52,6 @@ namespace {
 const int kCaseSeconds = 60;
 const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
 
-// A starting file, and the version an earlier installer left in the
-// registry: none on a fresh machine, and an empty one where the module
-// reads the registry itself beside the script's own read.
-struct Start {
-    const char* name;
-    const char* installedVersion;
-};
-const Start kStarts[] = {
-    {"old-day", "2.0.0.1"},
-    {"same-day", "2.0.0.1"},
-    {"no-file", nullptr},
-    {"no-section", ""},
-};
-
 // The calls whose road depends on the data file, its folders or the
 // registry are swept from every starting file; the others (memory, the
 // expansion of the data folder's name, finding and binding the upload
@@ -64,7 +60,7 @@ const Start kStarts[] = {
 const char* const kCallsOfEveryStart[] = {"GetFileAttributesW", "CreateDirectoryW", "GetPrivateProfileIntW",
                                           "WritePrivateProfileStringW", "RegOpenKeyExW", "RegQueryValueExW"};
 
-enum class Mode { kOnce, kLasting, kEnded };
+enum class Mode { kOnce, kLasting, kEnded, kRival, kPairs };
 
 struct Machine {
     fs::path root;
@@ -90,7 +86,7 @@ void PutDataFile(const Machine& machine, const std::string& bytes)
 }
 
 // The registry as an earlier installer left it, before the install section.
-void PutRegistry(const Start& start)
+void PutRegistry(const StartingFile& start)
 {
     HklmDeleteKey(kVersionKey);
     if (start.installedVersion)
@@ -146,7 +142,7 @@ struct CleanRun {
     std::map<std::string, int> calls;  // of each planned function
 };
 
-CleanRun RunClean(const Machine& machine, const Start& start, Section section, const std::string& dataBefore)
+CleanRun RunClean(const Machine& machine, const StartingFile& start, Section section, const std::string& dataBefore)
 {
     CleanRun run;
     run.dataBefore = dataBefore;
@@ -167,56 +163,142 @@ struct Sweep {
     Mode mode;
     int firstCase;
     std::vector<std::string> functions;
+    std::vector<std::string> starts;
+    std::vector<std::string> loads;  // "install", "uninstall"
     int answer;  // what the upload library answers
     std::map<std::string, unsigned long long> files;  // outside the data folder, as the sweep started
     int index = 0;
     std::chrono::duration<double> inSections{0};
 };
 
+const char* const kModeNames[] = {"once", "lasting", "ended", "rival", "pairs"};
+
 const char* ModeName(Mode mode)
 {
-    return mode == Mode::kOnce ? "once" : mode == Mode::kLasting ? "lasting" : "ended";
+    return kModeNames[static_cast<int>(mode)];
 }
 
-// One case: the k-th call of function in the load failing with failure,
-// once or from then on; for a process ended at a write, a second session
-// without failures follows on the file left.
-void RunCase(Sweep& sweep, const Start& start, const CleanRun (&clean)[2], const PlannedCall& call,
-             const PlannedFailure& failure, int k)
+// One fault of a case: the k-th call of function in its load failing as
+// failure says, once or from then on.
+struct Fault {
+    const char* function;
+    PlannedFailure failure;
+    int k;
+    int count;
+};
+
+struct Case {
+    int load;
+    Fault faults[2];  // the second's function null for none
+    bool rival;       // the picture application rolls the record over at the first
+    bool ended;       // the process ends at the last fault's write: a next session follows
+};
+
+// The picture application, which shares the data file, rolling its user's
+// record over to today through the real profile call, as it does at its
+// own first use of the day.
+struct Rival {
+    std::u16string file;
+    FileDate today;
+};
+Rival g_rival;
+
+LPCWSTR Wide(const std::u16string& text)
+{
+    return reinterpret_cast<LPCWSTR>(text.c_str());
+}
+
+// ASCII text as UTF-16.
+std::u16string Utf16(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+void RivalRollsOver()
+{
+    const LPCWSTR file = Wide(g_rival.file);
+    const int user = static_cast<int>(GetPrivateProfileIntW(Wide(u"LumoraUserData"), Wide(u"UserId"), 0, file));
+    const std::u16string section = Utf16(std::to_string(user));
+    for (const RecordValue& key : RivalRecord(g_rival.today))
+        WritePrivateProfileStringW(Wide(section), Wide(Utf16(key.key)), Wide(Utf16(std::to_string(key.value))),
+                                   file);
+}
+
+// Both faults are the first two readings of one key: nothing the read
+// returns tells them from a key that is missing.
+bool ReadsOfAMissingKey(const Case& run)
+{
+    const Fault (&faults)[2] = run.faults;
+    const std::string read = "GetPrivateProfileIntW";
+    if (!faults[1].function || faults[0].function != read || faults[1].function != read)
+        return false;
+    const std::string key = KeyOfCall(read.c_str(), faults[0].k);
+    int readings = 0;
+    for (int call = 1; call <= faults[1].k; ++call)
+        readings += KeyOfCall(read.c_str(), call) == key;
+    return !key.empty() && readings == 2 && KeyOfCall(read.c_str(), faults[1].k) == key;
+}
+
+// One case, in the installer's or the uninstaller's load, which starts from
+// what the run without a failure left before it; for a process ended at a
+// write, a second session without failures follows on the file left.
+void RunCase(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2], const Case& run)
 {
     const Machine& machine = sweep.machine;
-    const int inInstall = clean[0].calls.at(call.function);
-    const int load = k <= inInstall ? 0 : 1;
-    const int kInLoad = load ? k - inInstall : k;
+    const int load = run.load;
+    std::string functions, failures, ks;
+    for (const Fault& fault : run.faults) {
+        if (!fault.function)
+            continue;
+        const char* join = functions.empty() ? "" : "+";
+        functions += join + std::string(fault.function);
+        failures += join + std::string(fault.failure.name);
+        ks += join + std::to_string(fault.k + (load ? clean[0].calls.at(fault.function) : 0));
+    }
     const std::string name = std::to_string(sweep.index) + " " + ModeName(sweep.mode) + " " + start.name + " " +
-                             call.function + " " + failure.name + " " + std::to_string(k);
+                             functions + " " + failures + " " + ks;
     Say("case " + name);
     PutDataFile(machine, clean[load].dataBefore);
     if (load == 0)
         PutRegistry(start);
     ResetCalls(machine.paths.module);
-    FailCall(call.function, failure.error, kInLoad, sweep.mode == Mode::kOnce ? 1 : INT_MAX);
+    for (int i = 0; i < 2; ++i)
+        if (const Fault& fault = run.faults[i]; fault.function)
+            (i ? AlsoFailCall : FailCall)(fault.function, fault.failure.error, fault.k, fault.count);
+    if (run.rival)
+        WriteAtTheFailure(RivalRollsOver);
     StartCase(kCaseSeconds, name);
     const auto sectionStart = std::chrono::steady_clock::now();
     const Section section = load ? kUninstall : kInstall;
-    const LoadRecord run = RunSection(machine.paths, section);
+    const LoadRecord failed = RunSection(machine.paths, section);
     sweep.inSections += std::chrono::steady_clock::now() - sectionStart;
     EndCase();
 
-    std::vector<std::string> broken = LoadFaults(clean[load].record, run, sweep.answer, sweep.mode != Mode::kOnce);
-    if (CallsCounted(call.function) < kInLoad)
+    const bool lasting = run.faults[0].count > 1 || run.faults[1].count > 1;
+    std::vector<std::string> broken = LoadFaults(clean[load].record, failed, sweep.answer, lasting);
+    bool reached = true;
+    for (const Fault& fault : run.faults)
+        reached = reached && (!fault.function || CallsCounted(fault.function) >= fault.k);
+    const bool pair = run.faults[1].function != nullptr;
+    if (!reached && !pair)
         broken.push_back("the call to fail never came");
-    const bool lastingRead = sweep.mode == Mode::kLasting && std::string(call.function) == "GetPrivateProfileIntW";
-    RecordRules rules = {sweep.today, false, std::string(start.name) == "same-day" && !lastingRead, lastingRead};
+    const bool exempt = pair && ReadsOfAMissingKey(run);
     const std::u16string before = ToText(clean[load].dataBefore);
-    for (const std::string& fault : RecordFaults(DataText(machine), before, rules))
-        broken.push_back(fault);
+    const bool lastingRead =
+        sweep.mode == Mode::kLasting && std::string(run.faults[0].function) == "GetPrivateProfileIntW";
+    const bool sameDay = IsTodaysRecord(before, sweep.today);
+    RecordRules rules = {sweep.today, false, std::string(start.name) == "same-day" && !lastingRead, lastingRead,
+                         pair && sameDay};
+    const std::u16string after = DataText(machine);
+    const std::vector<std::string> recordFaults =
+        run.rival ? RivalFaults(after, before, sweep.today) : RecordFaults(after, before, rules);
+    broken.insert(broken.end(), recordFaults.begin(), recordFaults.end());
     if (Files(machine) != sweep.files)
         broken.push_back("a file outside the data folder was written");
     for (const std::string& planted : PlantedLibraries(machine))
         broken.push_back(planted);
 
-    if (sweep.mode == Mode::kEnded) {
+    if (run.ended) {
         if (load == 0)
             PutRegistry(start);
         ResetCalls(machine.paths.module);
@@ -226,18 +308,101 @@ void RunCase(Sweep& sweep, const Start& start, const CleanRun (&clean)[2], const
         for (const std::string& fault : LoadFaults(clean[load].record, next, sweep.answer, false))
             broken.push_back("the next session: " + fault);
         rules.rolledOver = true;
+        rules.unchanged = false;
         for (const std::string& fault : RecordFaults(DataText(machine), before, rules))
             broken.push_back("after the next session: " + fault);
     }
+    if (!reached)
+        Say("unreached " + name);
     for (const std::string& fault : broken)
-        Say("fault " + name + ": " + fault);
+        Say((exempt ? "exempt " : "fault ") + name + ": " + fault);
 }
 
-// The cases of one starting file. Each fails one call of the session, in
-// the installer's or the uninstaller's load, which starts from what the
-// run without a failure left before it. A process ended at a write is the
-// k-th write and every later one failing: for the file, the same.
-std::vector<std::string> SweepStart(Sweep& sweep, const Start& start)
+bool Named(const Sweep& sweep, const char* function)
+{
+    const std::vector<std::string>& only = sweep.functions;
+    return only.empty() || std::find(only.begin(), only.end(), function) != only.end();
+}
+
+bool StartNamed(const Sweep& sweep, const char* start)
+{
+    const std::vector<std::string>& only = sweep.starts;
+    return only.empty() || std::find(only.begin(), only.end(), start) != only.end();
+}
+
+// The cases of one mode but pairs from a starting file: each fails one
+// call of the session; a process ended at a write is the k-th write and
+// every later one failing, which for the file is the same.
+void SweepSingleFaults(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2])
+{
+    for (int i = 0; i < kFaultPlanSize; ++i) {
+        const PlannedCall& call = kFaultPlan[i];
+        const bool writes = std::string(call.function) == "WritePrivateProfileStringW";
+        if (!Named(sweep, call.function) || ((sweep.mode == Mode::kEnded || sweep.mode == Mode::kRival) && !writes))
+            continue;
+        if (&start != kStartingFiles &&
+            std::none_of(std::begin(kCallsOfEveryStart), std::end(kCallsOfEveryStart),
+                         [&](const char* name) { return name == std::string(call.function); }))
+            continue;
+        std::vector<PlannedFailure> failures = {{ERROR_ACCESS_DENIED, "ENDED"}};
+        if (sweep.mode == Mode::kRival)
+            failures = {{ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"}};
+        else if (sweep.mode != Mode::kEnded)
+            failures.assign(std::begin(call.failures), std::end(call.failures));
+        const int count = sweep.mode == Mode::kOnce || sweep.mode == Mode::kRival ? 1 : INT_MAX;
+        const int inInstall = clean[0].calls.at(call.function);
+        const int calls = inInstall + clean[1].calls.at(call.function);
+        for (const PlannedFailure& failure : failures)
+            for (int k = 1; failure.name && k <= calls; ++k, ++sweep.index)
+                if (sweep.index >= sweep.firstCase) {
+                    const int load = k <= inInstall ? 0 : 1;
+                    const Case run = {load,
+                                      {{call.function, failure, load ? k - inInstall : k, count}, {}},
+                                      sweep.mode == Mode::kRival,
+                                      sweep.mode == Mode::kEnded};
+                    RunCase(sweep, start, clean, run);
+                }
+    }
+}
+
+const char* const kLoadNames[] = {"install", "uninstall"};
+
+// A read failing once at i beside a second fault at j in the same load:
+// another read failing once, GlobalAlloc failing once, or the process
+// ended at the j-th write. A failed read can make a load read once more
+// than without it.
+void SweepPairs(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2])
+{
+    const PlannedFailure& readFails = FindPlannedCall("GetPrivateProfileIntW")->failures[0];
+    const Fault seconds[] = {
+        {"GetPrivateProfileIntW", readFails, 0, 1},
+        {"GlobalAlloc", FindPlannedCall("GlobalAlloc")->failures[0], 0, 1},
+        {"WritePrivateProfileStringW", {ERROR_ACCESS_DENIED, "ENDED"}, 0, INT_MAX},
+    };
+    for (int load = 0; load < 2; ++load) {
+        const std::vector<std::string>& only = sweep.loads;
+        if (!only.empty() && std::find(only.begin(), only.end(), kLoadNames[load]) == only.end())
+            continue;
+        const int reads = clean[load].calls.at("GetPrivateProfileIntW") + 1;
+        for (const Fault& second : seconds) {
+            if (!Named(sweep, second.function))
+                continue;
+            const bool twoReads = second.function == std::string("GetPrivateProfileIntW");
+            const int calls = twoReads ? reads : clean[load].calls.at(second.function);
+            for (int i = 1; i <= reads; ++i)
+                for (int j = twoReads ? i + 1 : 1; j <= calls; ++j, ++sweep.index)
+                    if (sweep.index >= sweep.firstCase) {
+                        Case run = {load, {{"GetPrivateProfileIntW", readFails, i, 1}, second}, false,
+                                    second.count > 1};
+                        run.faults[1].k = j;
+                        RunCase(sweep, start, clean, run);
+                    }
+        }
+    }
+}
+
+// The cases of one starting file, after the run without a failure from it.
+std::vector<std::string> SweepStart(Sweep& sweep, const StartingFile& start)
 {
     const Machine& machine = sweep.machine;
     const CleanRun clean[2] = {
@@ -247,7 +412,7 @@ std::vector<std::string> SweepStart(Sweep& sweep, const Start& start)
     for (const CleanRun& run : clean)
         for (const std::string& fault : LoadFaults(run.record, run.record, sweep.answer, false))
             faults.push_back(fault);
-    const RecordRules rolled = {sweep.today, true, std::string(start.name) == "same-day", false};
+    const RecordRules rolled = {sweep.today, true, std::string(start.name) == "same-day", false, false};
     for (const std::string& fault :
          RecordFaults(ToText(clean[0].dataAfter), ToText(clean[0].dataBefore), rolled))
         faults.push_back(fault);
@@ -261,26 +426,10 @@ std::vector<std::string> SweepStart(Sweep& sweep, const Start& start)
         for (int i = 0; i < kFaultPlanSize; ++i)
             Say(std::string("calls ") + start.name + " " + kFaultPlan[i].function + " " +
                 std::to_string(run.calls.at(kFaultPlan[i].function)));
-
-    for (int i = 0; i < kFaultPlanSize; ++i) {
-        const PlannedCall& call = kFaultPlan[i];
-        const std::vector<std::string>& only = sweep.functions;
-        if (!only.empty() && std::find(only.begin(), only.end(), call.function) == only.end())
-            continue;
-        if (sweep.mode == Mode::kEnded && std::string(call.function) != "WritePrivateProfileStringW")
-            continue;
-        if (&start != kStarts && std::none_of(std::begin(kCallsOfEveryStart), std::end(kCallsOfEveryStart),
-                                              [&](const char* name) { return name == std::string(call.function); }))
-            continue;
-        const int calls = clean[0].calls.at(call.function) + clean[1].calls.at(call.function);
-        std::vector<PlannedFailure> failures = {{ERROR_ACCESS_DENIED, "ENDED"}};
-        if (sweep.mode != Mode::kEnded)
-            failures.assign(std::begin(call.failures), std::end(call.failures));
-        for (const PlannedFailure& failure : failures)
-            for (int k = 1; failure.name && k <= calls; ++k, ++sweep.index)
-                if (sweep.index >= sweep.firstCase)
-                    RunCase(sweep, start, clean, call, failure, k);
-    }
+    if (sweep.mode == Mode::kPairs)
+        SweepPairs(sweep, start, clean);
+    else
+        SweepSingleFaults(sweep, start, clean);
     return faults;
 }
 
@@ -294,9 +443,12 @@ int RunSweep(Sweep& sweep)
     }
     sweep.files = Files(sweep.machine);
     const auto start = std::chrono::steady_clock::now();
-    for (const Start& from : kStarts)
+    for (const StartingFile& from : kStartingFiles) {
+        if (!StartNamed(sweep, from.name))
+            continue;
         for (const std::string& fault : SweepStart(sweep, from))
             faults.push_back(std::string(from.name) + ": " + fault);
+    }
     for (const std::string& fault : faults)
         Say("fault run without a failure: " + fault);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
@@ -305,7 +457,7 @@ int RunSweep(Sweep& sweep)
 
     // The process ends with the module loaded and its objects made.
     PutDataFile(sweep.machine, ReadBytes(sweep.machine.root / "starts" / "old-day.ini"));
-    PutRegistry(kStarts[0]);
+    PutRegistry(kStartingFiles[0]);
     ResetCalls(sweep.machine.paths.module);
     if (!RunInstallLeftLoaded(sweep.machine.paths))
         Say("fault the process's end: the install section did not run");
@@ -319,7 +471,7 @@ int RunSweep(Sweep& sweep)
 int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
 {
     PutDataFile(machine, ReadBytes(machine.root / "starts" / "old-day.ini"));
-    PutRegistry(kStarts[0]);
+    PutRegistry(kStartingFiles[0]);
     ResetCalls(machine.paths.module);
     const auto start = std::chrono::steady_clock::now();
     int settled = 0;
@@ -362,7 +514,7 @@ int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
 
 bool ParseMode(const std::string& text, Mode& mode)
 {
-    for (Mode each : {Mode::kOnce, Mode::kLasting, Mode::kEnded})
+    for (Mode each : {Mode::kOnce, Mode::kLasting, Mode::kEnded, Mode::kRival, Mode::kPairs})
         if (text == ModeName(each)) {
             mode = each;
             return true;
@@ -380,8 +532,8 @@ int main(int argc, char** argv)
     const bool sweep = command == "sweep" && argc >= 9 && ParseMode(argv[7], mode) &&
                        sscanf(argv[6], "%d/%d/%d", &today.day, &today.month, &today.year) == 3;
     if (!sweep && !(command == "long" && argc == 9)) {
-        fputs("usage: fault-sweep sweep MODULE ROOT APP APPDATA DAY/MONTH/YEAR once|lasting|ended FIRST-CASE "
-              "[FUNCTION...]\n"
+        fputs("usage: fault-sweep sweep MODULE ROOT APP APPDATA DAY/MONTH/YEAR once|lasting|ended|rival|pairs "
+              "FIRST-CASE [FUNCTION|START|LOAD...]\n"
               "       fault-sweep long MODULE ROOT APP APPDATA SESSIONS SECONDS one|fresh\n",
               stderr);
         return 2;
@@ -399,8 +551,15 @@ int main(int argc, char** argv)
     }
     if (!sweep)
         return LongRun(machine, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
+    g_rival = {Utf16(std::string(argv[5]) + "\\Vestrel\\userdata\\userdata.ini"), today};
     const char* result = getenv("QUARVINE_UPLOAD_RESULT");
-    Sweep run = {machine, today, mode, atoi(argv[8]), std::vector<std::string>(argv + 9, argv + argc),
-                 result && *result ? atoi(result) : 1, {}};
+    Sweep run = {machine, today, mode, atoi(argv[8]), {}, {}, {}, result && *result ? atoi(result) : 1, {}};
+    for (int i = 9; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool start = std::any_of(std::begin(kStartingFiles), std::end(kStartingFiles),
+                                       [&](const StartingFile& file) { return file.name == word; });
+        const bool load = std::find(std::begin(kLoadNames), std::end(kLoadNames), word) != std::end(kLoadNames);
+        (start ? run.starts : load ? run.loads : run.functions).push_back(word);
+    }
     return RunSweep(run);
 }

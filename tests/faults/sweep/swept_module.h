@@ -20,9 +20,16 @@ void UnloadSweptModule(void* module);
 // Counts the module's failable calls from 0, none failing.
 void ResetCalls(const std::string& modulePath);
 int CallsCounted(const char* function);
+// The key the call-th call of function (from 1) named; "" for none.
+std::string KeyOfCall(const char* function, int call);
 // Counting on, the k-th call of function from now on, and the count - 1
-// after it, fail with error.
+// after it, fail with error; any earlier plan is dropped.
 void FailCall(const char* function, DWORD error, int k, int count);
+// A second fault beside the one FailCall planned, counted the same way.
+void AlsoFailCall(const char* function, DWORD error, int k, int count);
+// The first call that FailCall planned runs write before it fails, as the
+// program that holds the file writes at that moment.
+void WriteAtTheFailure(void (*write)());
 // The module's imports that the plan does not name, where they can be read.
 std::vector<std::string> UnplannedImports(void* module);
 

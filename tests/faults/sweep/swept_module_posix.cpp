@@ -72,9 +72,24 @@ int CallsCounted(const char* function)
     return CountedCalls(function);
 }
 
+std::string KeyOfCall(const char* function, int call)
+{
+    return KeyOfCountedCall(function, call);
+}
+
 void FailCall(const char* function, DWORD error, int k, int count)
 {
     FailCalls(function, error, k, count);
+}
+
+void AlsoFailCall(const char* function, DWORD error, int k, int count)
+{
+    AlsoFailCalls(function, error, k, count);
+}
+
+void WriteAtTheFailure(void (*write)())
+{
+    WriteBeforeTheFailure(write);
 }
 
 // The stand-in's module has no import table: every call it makes is in the plan.

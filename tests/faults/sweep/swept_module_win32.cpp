@@ -15,11 +15,18 @@
 
 namespace {
 
+// The calls from..to of function fail with error.
+struct Failure {
+    std::string function;
+    DWORD error;
+    int from;
+    int to;
+};
+
 std::map<std::string, int> g_calls;
-std::string g_failing;
-DWORD g_error = 0;
-int g_failingFrom = 0;
-int g_failingTo = 0;
+std::map<std::string, std::vector<std::string>> g_keys;  // each call's, where it names one
+Failure g_failures[2];
+void (*g_writeFirst)() = nullptr;  // runs once, as the first planned failure comes
 bool g_watchingFrees = false;
 std::vector<std::string> g_lines;
 std::vector<std::string> g_callFaults;
@@ -30,10 +37,17 @@ std::string g_case;
 DWORD Fails(const char* function)
 {
     const int call = ++g_calls[function];
-    if (g_failing != function || call < g_failingFrom || call > g_failingTo)
-        return 0;
-    SetLastError(g_error);
-    return g_error;
+    for (const Failure& failure : g_failures)
+        if (failure.function == function && call >= failure.from && call <= failure.to) {
+            void (*writer)() = g_writeFirst;
+            if (writer && &failure == &g_failures[0]) {
+                g_writeFirst = nullptr;
+                writer();
+            }
+            SetLastError(failure.error);
+            return failure.error;
+        }
+    return 0;
 }
 
 std::string Utf8(LPCWSTR text)
@@ -68,6 +82,9 @@ BOOL WINAPI FailingCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attribut
 
 UINT WINAPI FailingGetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR file)
 {
+    std::vector<std::string>& keys = g_keys["GetPrivateProfileIntW"];
+    keys.resize(g_calls["GetPrivateProfileIntW"]);
+    keys.push_back(key ? Utf8(key) : "");
     return Fails("GetPrivateProfileIntW") ? defaultValue : GetPrivateProfileIntW(section, key, defaultValue, file);
 }
 
@@ -219,7 +236,10 @@ void UnloadSweptModule(void* module)
 void ResetCalls(const std::string&)
 {
     g_calls.clear();
-    g_failing.clear();
+    g_keys.clear();
+    for (Failure& failure : g_failures)
+        failure = Failure();
+    g_writeFirst = nullptr;
 }
 
 int CallsCounted(const char* function)
@@ -227,12 +247,37 @@ int CallsCounted(const char* function)
     return g_calls[function];
 }
 
+std::string KeyOfCall(const char* function, int call)
+{
+    const std::vector<std::string>& keys = g_keys[function];
+    return call >= 1 && call <= static_cast<int>(keys.size()) ? keys[call - 1] : "";
+}
+
+namespace {
+
+void PlanFailure(Failure& failure, const char* function, DWORD error, int k, int count)
+{
+    const int from = g_calls[function] + k;
+    failure = {function, error, from, count > INT_MAX - from ? INT_MAX : from + count - 1};
+}
+
+}  // namespace
+
 void FailCall(const char* function, DWORD error, int k, int count)
 {
-    g_failing = function;
-    g_error = error;
-    g_failingFrom = g_calls[function] + k;
-    g_failingTo = count > INT_MAX - g_failingFrom ? INT_MAX : g_failingFrom + count - 1;
+    PlanFailure(g_failures[0], function, error, k, count);
+    g_failures[1] = Failure();
+    g_writeFirst = nullptr;
+}
+
+void AlsoFailCall(const char* function, DWORD error, int k, int count)
+{
+    PlanFailure(g_failures[1], function, error, k, count);
+}
+
+void WriteAtTheFailure(void (*write)())
+{
+    g_writeFirst = write;
 }
 
 std::vector<std::string> UnplannedImports(void* module)
