@@ -22,6 +22,7 @@ public:
         for (const std::string& name : g_scripts[section].variables)
             m_variables.Declare(name);
         m_variables.Set("INSTDIR", paths.appFolder);
+        m_variables.Set("PLUGINSDIR", paths.appFolder);
     }
 
     // The stack must be empty after each command, as the script relies on.

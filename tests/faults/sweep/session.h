@@ -18,7 +18,7 @@ struct SessionPaths {
     std::string module;
     std::string script;         // the example installer's script
     std::string includeFolder;  // where its !include is found
-    std::string appFolder;      // $INSTDIR, where the install puts the upload library, in Windows form
+    std::string appFolder;      // $INSTDIR and $PLUGINSDIR, where the upload library is bound from, in Windows form
     std::string reports;        // where the upload library records its reports
 };
 
