@@ -81,6 +81,9 @@ TEST_P(Record, Row)
     if (c.after == kUntouched) {
         EXPECT_EQ(fs::last_write_time(DataFile(sandbox), noFile), written) << "the file was written";
     }
+    if (c.after == kNoFile) {
+        EXPECT_FALSE(fs::is_directory(DataFile(sandbox).parent_path())) << "the data folder was made";
+    }
     const auto reports = sandbox.Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].reportDate, sandbox.Today());
@@ -133,6 +136,12 @@ const RecordCase kWithoutTheDataFolder[] = {
     {"a plain file in place of the data folder",
      [](InstallerSandbox& m) { std::ofstream(m.RoamingFolder() / "Vestrel") << "in the way"; }, kNoFile,
      kNoFile, "0"},
+    {"a plain file in place of the user data folder",
+     [](InstallerSandbox& m) {
+         fs::create_directory(m.RoamingFolder() / "Vestrel");
+         std::ofstream(m.RoamingFolder() / "Vestrel" / "userdata") << "in the way";
+     },
+     kNoFile, kNoFile, "0"},
 };
 INSTANTIATE_TEST_SUITE_P(WithoutTheDataFolder, Record, ::testing::ValuesIn(kWithoutTheDataFolder),
                          RowName<RecordCase>);
@@ -152,6 +161,9 @@ const RecordCase kAppDataNotAFullPath[] = {
     {"a relative path", [](InstallerSandbox& m) { m.SetAppData("roaming"); }, kNoFile, kNoFile, "0"},
     {"a path rooted without a drive",
      [](InstallerSandbox& m) { m.SetAppData(WindowsPath(m.RoamingFolder()).substr(2)); }, kNoFile, kNoFile,
+     "0"},
+    {"a path relative to the current folder of its drive",
+     [](InstallerSandbox& m) { m.SetAppData(WindowsPath(m.Root()).substr(0, 2) + "roaming"); }, kNoFile, kNoFile,
      "0"},
 };
 INSTANTIATE_TEST_SUITE_P(AppDataNotAFullPath, Record, ::testing::ValuesIn(kAppDataNotAFullPath),
