@@ -6,9 +6,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "tests/support/case_table.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/installer_sandbox.h"
 #include "tests/support/placeholders.h"
 
@@ -30,12 +30,6 @@ struct RecordCase {
 fs::path DataFile(const InstallerSandbox& sandbox)
 {
     return sandbox.RoamingFolder() / "Vestrel" / "userdata" / "userdata.ini";
-}
-
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Today's date keys as the record holds them (month 0-11, years since 1900),
@@ -77,7 +71,7 @@ TEST_P(Record, Row)
                               : c.after == kNoFile  ? std::string()
                                                     : Placed(c.after, {{"@DATE@", DateKeys(sandbox.Today(), false)}});
     EXPECT_EQ(fs::exists(DataFile(sandbox)), c.after != kNoFile);
-    EXPECT_EQ(Bytes(DataFile(sandbox)), after);
+    EXPECT_EQ(ReadBytes(DataFile(sandbox)), after);
     if (c.after == kUntouched) {
         EXPECT_EQ(fs::last_write_time(DataFile(sandbox), noFile), written) << "the file was written";
     }

@@ -13,7 +13,7 @@ namespace {
 
 struct LoadRow {
     const char* row;
-    Text name;
+    WideText name;
 };
 
 std::string Identity(HMODULE module)

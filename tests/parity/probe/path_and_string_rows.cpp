@@ -6,8 +6,8 @@ namespace {
 
 struct AppendRow {
     const char* row;
-    Text path;
-    Text more;
+    WideText path;
+    WideText more;
 };
 
 struct RemoveRow {
@@ -45,7 +45,7 @@ void PathRows()
         {"an empty text to a path", TEXT("C:\\one"), TEXT("")},
         {"a name to an empty text", TEXT(""), TEXT("two")},
         {"an empty text to an empty text", TEXT(""), TEXT("")},
-        {"a result longer than MAX_PATH", Text(150, 'a'), Text(150, 'b')},
+        {"a result longer than MAX_PATH", WideText(150, 'a'), WideText(150, 'b')},
     };
     for (const AppendRow& row : appends) {
         WCHAR path[MAX_PATH] = {};
@@ -69,7 +69,7 @@ void PathRows()
     };
     for (const RemoveRow& row : removes) {
         WCHAR path[MAX_PATH] = {};
-        Text(row.path).copy(path, MAX_PATH - 1);
+        WideText(row.path).copy(path, MAX_PATH - 1);
         const BOOL removed = PathRemoveFileSpecW(path);
         Print(std::string("PathRemoveFileSpecW: ") + row.row, Truth(removed) + ", " + Quoted(path));
     }
@@ -142,7 +142,7 @@ void StringRows()
     Print("wsprintfW: widths %5d and %-5d", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%s and 100%%"), TEXT("text"));
     Print("wsprintfW: %s and %%", "returns " + Number(length) + ", " + Quoted(out));
-    const Text longText(2000, 'y');
+    const WideText longText(2000, 'y');
     length = wsprintfW(out, TEXT("%s"), longText.c_str());
     Print("wsprintfW: an output of 2000 characters",
           "returns " + Number(length) + ", " + Number(lstrlenW(out)) + " characters kept");
