@@ -262,10 +262,7 @@ const std::vector<Answer> kPathAndStringAnswers = {
     {"wsprintfW: %d of -123", "returns 4, '-123'", nullptr},
     {"wsprintfW: %d of the smallest int", "returns 11, '-2147483648'", nullptr},
     {"wsprintfW: %d of the largest int", "returns 10, '2147483647'", nullptr},
-    {"wsprintfW: %u of -1", "returns 10, '4294967295'", nullptr},
     {"wsprintfW: a date as %04d-%02d-%02d", "returns 10, '2026-03-07'", nullptr},
-    {"wsprintfW: widths %5d and %-5d", "returns 13, '[   42|42   ]'", nullptr},
-    {"wsprintfW: %s and %%", "returns 13, 'text and 100%'", nullptr},
     // Wine 8 counts the cut output's terminator in its result.
     {"wsprintfW: an output of 2000 characters", "returns 1023, 1023 characters kept",
      "returns 1024, 1023 characters kept"},

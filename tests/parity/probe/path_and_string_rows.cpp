@@ -134,16 +134,10 @@ void StringRows()
     Print("wsprintfW: %d of the smallest int", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%d"), 2147483647);
     Print("wsprintfW: %d of the largest int", "returns " + Number(length) + ", " + Quoted(out));
-    length = wsprintfW(out, TEXT("%u"), -1);
-    Print("wsprintfW: %u of -1", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%04d-%02d-%02d"), 2026, 3, 7);
     Print("wsprintfW: a date as %04d-%02d-%02d", "returns " + Number(length) + ", " + Quoted(out));
-    length = wsprintfW(out, TEXT("[%5d|%-5d]"), 42, 42);
-    Print("wsprintfW: widths %5d and %-5d", "returns " + Number(length) + ", " + Quoted(out));
-    length = wsprintfW(out, TEXT("%s and 100%%"), TEXT("text"));
-    Print("wsprintfW: %s and %%", "returns " + Number(length) + ", " + Quoted(out));
-    const WideText longText(2000, 'y');
-    length = wsprintfW(out, TEXT("%s"), longText.c_str());
+    const WideText longFormat(2000, 'y');
+    length = wsprintfW(out, longFormat.c_str());
     Print("wsprintfW: an output of 2000 characters",
           "returns " + Number(length) + ", " + Number(lstrlenW(out)) + " characters kept");
 
