@@ -43,7 +43,7 @@ public:
                             const std::vector<std::string>& arguments) const = 0;
 
     // The environment of a new sandbox in the folder root, whose upload
-    // library records reports in root/reports.txt: its registry starts
+    // library writes its reports to root/reports.txt: its registry starts
     // empty and its clock at Today().
     virtual Environment NewSandbox(const std::filesystem::path& root) const = 0;
     // Sets a value of the sandbox's HKEY_LOCAL_MACHINE, as the module (a
