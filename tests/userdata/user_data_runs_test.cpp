@@ -92,7 +92,8 @@ std::string UserRecord(const std::string& userId, const std::string& keys)
 }
 
 const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
-    {"first run without the file: user 0, the date keys and both counters", Nothing, kNoFile,
+    {"first run without the file or its folders: both folders made, user 0, the date keys and both counters",
+     Nothing, kNoFile,
      "[0]\r\n@DATE@UseTime=0\r\nViewPicNums=0\r\n", "0"},
     {"same day: nothing written", Nothing,
      "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=35\r\nViewPicNums=12\r\n", kUntouched, "42"},
@@ -139,14 +140,6 @@ const RecordCase kWithoutTheDataFolder[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WithoutTheDataFolder, Record, ::testing::ValuesIn(kWithoutTheDataFolder),
                          RowName<RecordCase>);
-
-TEST(UserDataRuns, BothFoldersAreMadeWhereMissing)
-{
-    InstallerSandbox sandbox;
-    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
-    sandbox.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
-    EXPECT_TRUE(fs::is_directory(sandbox.RoamingFolder() / "Vestrel" / "userdata")) << "both folders are made";
-}
 
 // A folder that is not a full path would be found from the current folder,
 // where anyone may have made it first. Both texts here name the roaming
