@@ -75,15 +75,12 @@ void PathRows()
     }
 }
 
-// The bytes as two hexadecimal digits each.
-std::string Hex(const char* bytes, int count)
+// The bytes as two hexadecimal digits each, a blank between two.
+std::string SpacedHex(const char* bytes, int count)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
     std::string hex;
-    for (int i = 0; i < count; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        hex += std::string(hex.empty() ? "" : " ") + kDigits[byte >> 4] + kDigits[byte & 15];
-    }
+    for (int i = 0; i < count; ++i)
+        hex += (i ? " " : "") + Hex(std::string(1, bytes[i]));
     return hex;
 }
 
@@ -94,12 +91,12 @@ void Utf8Rows()
           "returns " + Number(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr)));
     char bytes[16] = {};
     int written = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
-    Print("WideCharToMultiByte: a text outside ASCII", "returns " + Number(written) + ", " + Hex(bytes, written));
+    Print("WideCharToMultiByte: a text outside ASCII", "returns " + Number(written) + ", " + SpacedHex(bytes, written));
     Print("WideCharToMultiByte: a buffer too small",
           "returns " + Number(WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, 7, nullptr, nullptr)));
     const WCHAR lone[] = {0xD83D, 'x', 0};
     written = WideCharToMultiByte(CP_UTF8, 0, lone, -1, bytes, sizeof bytes, nullptr, nullptr);
-    Print("WideCharToMultiByte: a lone surrogate", "returns " + Number(written) + ", " + Hex(bytes, written));
+    Print("WideCharToMultiByte: a lone surrogate", "returns " + Number(written) + ", " + SpacedHex(bytes, written));
 }
 
 void StringRows()

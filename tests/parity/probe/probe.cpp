@@ -6,15 +6,6 @@ namespace {
 
 WideText g_workFolder;
 
-std::string Hex(unsigned value, int digits)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        hex += kDigits[(value >> shift) & 15];
-    return hex;
-}
-
 std::string Escaped(unsigned c, bool wide)
 {
     if (c == '\r')
@@ -25,7 +16,8 @@ std::string Escaped(unsigned c, bool wide)
         return "<NUL>";
     if (c >= 0x20 && c < 0x7F && c != '<')
         return std::string(1, static_cast<char>(c));
-    return wide ? "<u" + Hex(c, 4) + ">" : "<x" + Hex(c, 2) + ">";
+    const std::string low(1, static_cast<char>(c & 0xFF));
+    return wide ? "<u" + Hex(std::string(1, static_cast<char>(c >> 8)) + low) + ">" : "<x" + Hex(low) + ">";
 }
 
 }  // namespace
