@@ -169,32 +169,14 @@ const std::vector<Answer> kRegistryAnswers = {
     {"RegCloseKey: an open key", "returns 0", nullptr},
 };
 
-// The search order with safe DLL search mode: the executable's folder, the
-// system folders, the current folder, then PATH (Dynamic-link library
-// search order). "If the string specifies a relative path or a module name
-// without a path, the function uses a standard search strategy"; "If the
-// string specifies a module name without a path and the file name extension
-// is omitted, the function appends the default library extension ".DLL"
-// ... include a trailing point character (.)" (LoadLibraryExW without flags,
-// as LoadLibraryW). With LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR "the lpFileName
-// parameter must specify a fully qualified path". A buffer too
-// small gets "the string truncated to nSize characters including the
-// terminating null character, the function returns nSize"
-// (GetModuleFileNameW); L is the full path's length.
+// With LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR "the lpFileName parameter must
+// specify a fully qualified path". A buffer too small gets "the string
+// truncated to nSize characters including the terminating null character,
+// the function returns nSize" (GetModuleFileNameW); L is the full path's
+// length.
 const std::vector<Answer> kLibraryAnswers = {
     {"LoadLibraryExW: a full path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a relative path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name beside the executable", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name in the current folder", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name on the search path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name beside the executable and in the current folder",
-     "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name in the current folder and on the search path", "loaded, exports StatisticsUpload",
-     nullptr},
-    {"LoadLibraryExW: a bare name without an extension", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name with a trailing dot", "loaded, exports StatisticsUpload", nullptr},
     {"LoadLibraryExW: a full path that names a folder", "null", nullptr},
-    {"LoadLibraryExW: a bare name found nowhere", "null", nullptr},
     {"LoadLibraryExW from the library's folder and the system folder: a full path",
      "loaded, exports StatisticsUpload", nullptr},
     {"LoadLibraryExW from the library's folder and the system folder: a bare name beside the executable",

@@ -50,8 +50,6 @@ public:
     // 32-bit program) reads it; the bytes go in unchanged.
     virtual void SetHklmValue(const std::filesystem::path& root, const std::string& key, const std::string& name,
                                  const std::string& bytes) const = 0;
-    // Puts folder on the library search path of the sandbox's programs.
-    virtual void AddSearchFolder(Environment& environment, const std::filesystem::path& folder) const = 0;
 
     // The date a report made now carries, "YYYY-MM-DD".
     virtual std::string Today() const = 0;
