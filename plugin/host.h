@@ -1,6 +1,7 @@
 // What the installer host shares with the module: its stack entries, its
 // extra-parameters record, the command signature, and the references that
-// the latest Init stored.
+// the latest Init stored. tests/dll/check_host_contract.cpp holds them
+// against NSIS's own headers.
 #pragma once
 
 #include <stddef.h>
@@ -21,12 +22,6 @@ struct ExtraParameters {
     LPVOID validateFilename;
     RegisterPluginCallbackProc registerPluginCallback;
 };
-
-#if defined(_WIN32) || defined(__i386__)
-static_assert(offsetof(StackEntry, text) == 4, "the host reads an entry's text at offset 4");
-static_assert(offsetof(ExtraParameters, registerPluginCallback) == 12,
-              "the host keeps its callback registration at offset 12");
-#endif
 
 #define PLUGIN_COMMAND(name) \
     extern "C" void __cdecl name(HWND, int, LPWSTR, StackEntry**, ExtraParameters*)

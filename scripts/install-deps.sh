@@ -13,7 +13,7 @@ packages=(
     cmake ninja-build ccache g++ g++-multilib python3 git
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     qemu-user-static googletest
-    nsis osslsigncode openssl libengine-pkcs11-openssl softhsm2 clang libclang-rt-14-dev libbenchmark-dev
+    nsis nsis-pluginapi osslsigncode openssl libengine-pkcs11-openssl softhsm2 clang libclang-rt-14-dev libbenchmark-dev
     wine wine32:i386
 )
 guest_packages=(qemu-system-x86 busybox-static kmod)

@@ -1,5 +1,5 @@
-// Library loading over the system's dynamic loader, found as Windows finds
-// a library, and the running executable's path.
+// Library loading over the system's dynamic loader, by full path, and the
+// running executable's path.
 #include <dlfcn.h>
 #include <link.h>
 #include <limits.h>
@@ -10,73 +10,24 @@
 
 #include "platform/standin/faults.h"
 #include "platform/standin/linux_paths.h"
+#include "platform/standin/stop.h"
 #include "platform/standin/utf16.h"
 
 namespace {
 
 bool IsFullPath(const std::u16string& name)
 {
-    return name[0] == '\\' || name[0] == '/' || (name.size() > 1 && name[1] == ':');
+    return !name.empty() && (name[0] == '\\' || name[0] == '/' || (name.size() > 1 && name[1] == ':'));
 }
 
-// A library with this file name already in the process, the first loaded
-// of several; Windows takes it without searching.
-HMODULE FindLoaded(const std::u16string& name)
-{
-    struct Search {
-        const std::u16string& name;
-        std::string path;
-    } search = {name, std::string()};
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void* data) {
-            Search& search = *static_cast<Search*>(data);
-            const char* slash = strrchr(info->dlpi_name, '/');
-            if (!slash || !SameName(FromUtf8(slash + 1), search.name))
-                return 0;
-            search.path = info->dlpi_name;
-            return 1;
-        },
-        &search);
-    return search.path.empty() ? nullptr : static_cast<HMODULE>(dlopen(search.path.c_str(), RTLD_NOW | RTLD_NOLOAD));
-}
-
-// Loads the file the path names; false when there is no such file, so the search goes on.
-bool LoadFile(const std::u16string& path, HMODULE& module)
+// Loads the file the path names; null when there is none, or a folder.
+HMODULE LoadFile(const std::u16string& path)
 {
     std::string linuxPath;
     struct stat info;
     if (!ToLinuxPath(path.c_str(), linuxPath) || stat(linuxPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-        return false;
-    module = static_cast<HMODULE>(dlopen(linuxPath.c_str(), RTLD_NOW | RTLD_LOCAL));
-    return true;
-}
-
-std::u16string ExecutableFolder()
-{
-    char target[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
-    if (length <= 0)
-        return std::u16string();
-    target[length] = 0;
-    std::u16string path = ToWindowsPath(target);
-    return path.substr(0, path.rfind('\\'));
-}
-
-std::u16string CurrentFolder()
-{
-    char folder[PATH_MAX];
-    return getcwd(folder, sizeof folder) ? ToWindowsPath(folder) : std::u16string();
-}
-
-// The folders of the standard search order with safe search on: the
-// executable's, the system folders (none here), the current one, then PATH.
-std::u16string SearchFolders()
-{
-    std::u16string folders = ExecutableFolder() + u';' + CurrentFolder();
-    const char* path = getenv("PATH");
-    if (path)
-        folders += u';' + FromUtf8(path);
-    return folders;
+        return nullptr;
+    return static_cast<HMODULE>(dlopen(linuxPath.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
 // Windows 7 without the update that brings the LOAD_LIBRARY_SEARCH flags
@@ -87,38 +38,17 @@ bool RefusesSearchFlags(DWORD flags)
     return (flags & searchFlags) && getenv("QUARVINE_NO_SEARCH_FLAGS");
 }
 
-// A name without an extension is a ".dll"; a final '.' stands for no
-// extension. A full path is loaded as it is, a name already loaded is taken
-// as it is, and a name or a relative path is looked for in each folder of
-// the search order.
+// A name without an extension is a ".dll". The module names a full path
+// alone, so no search order is carried: a name or a relative path stops.
 HMODULE Load(LPCWSTR fileName)
 {
-    if (!fileName || !*fileName)
-        return nullptr;
-    std::u16string name = fileName;
+    std::u16string name = fileName ? fileName : u"";
+    if (!IsFullPath(name))
+        Stop("LoadLibraryExW: the module does not ask for this: a name that is not a full path\n");
     size_t folderEnd = name.find_last_of(u"\\/");
-    if (name.find('.', folderEnd == std::u16string::npos ? 0 : folderEnd) == std::u16string::npos)
+    if (name.find('.', folderEnd) == std::u16string::npos)
         name += u".dll";
-    HMODULE module = nullptr;
-    if (IsFullPath(name)) {
-        LoadFile(name, module);
-        return module;
-    }
-    if (folderEnd == std::u16string::npos) {
-        module = FindLoaded(name.substr(0, name.find_last_not_of('.') + 1));
-        if (module)
-            return module;
-    }
-    const std::u16string folders = SearchFolders();
-    for (size_t begin = 0; begin <= folders.size();) {
-        size_t end = folders.find(';', begin);
-        if (end == std::u16string::npos)
-            end = folders.size();
-        if (end > begin && LoadFile(folders.substr(begin, end - begin) + u'\\' + name, module))
-            return module;
-        begin = end + 1;
-    }
-    return nullptr;
+    return LoadFile(name);
 }
 
 }  // namespace

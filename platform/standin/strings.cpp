@@ -1,6 +1,7 @@
 // Text copies and formatting with the counting rules of their Windows namesakes.
 #include <stdarg.h>
 
+#include "platform/standin/stop.h"
 #include "platform/standin/windows.h"
 
 namespace {
@@ -19,36 +20,25 @@ struct Output {
     }
 };
 
-void PutPadded(Output& out, LPCWSTR text, int width, bool leftAlign, WCHAR pad)
+// value in decimal, '-' before a negative one, at least width characters
+// with zeros after the sign.
+void PutNumber(Output& out, int value, int width)
 {
-    int length = lstrlenW(text);
-    bool negative = pad == '0' && text[0] == '-';
-    if (negative) {
-        out.Put('-');
-        ++text;
-    }
-    for (int i = length; !leftAlign && i < width; ++i)
-        out.Put(pad);
-    for (; *text; ++text)
-        out.Put(*text);
-    for (int i = length; leftAlign && i < width; ++i)
-        out.Put(' ');
-}
-
-void FormatUnsigned(WCHAR (&digits)[16], unsigned int value, bool negative)
-{
+    unsigned int magnitude = value < 0 ? 0u - static_cast<unsigned int>(value) : value;
     WCHAR reversed[16];
     int count = 0;
     do {
-        reversed[count++] = static_cast<WCHAR>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    int at = 0;
-    if (negative)
-        digits[at++] = '-';
+        reversed[count++] = static_cast<WCHAR>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) {
+        out.Put('-');
+        --width;
+    }
+    for (int i = count; i < width; ++i)
+        out.Put('0');
     while (count)
-        digits[at++] = reversed[--count];
-    digits[at] = 0;
+        out.Put(reversed[--count]);
 }
 
 }  // namespace
@@ -84,6 +74,7 @@ LPWSTR WINAPI lstrcpynW(LPWSTR destination, LPCWSTR source, int maxLength)
     return destination;
 }
 
+// "%d", and "%0Nd" with a width N: the directives the module writes.
 int __cdecl wsprintfW(LPWSTR buffer, LPCWSTR format, ...)
 {
     va_list args;
@@ -95,36 +86,13 @@ int __cdecl wsprintfW(LPWSTR buffer, LPCWSTR format, ...)
             continue;
         }
         ++format;
-        bool leftAlign = *format == '-';
-        if (leftAlign)
-            ++format;
-        WCHAR pad = *format == '0' ? '0' : ' ';
+        const bool zeros = *format == '0';
         int width = 0;
         for (; *format >= '0' && *format <= '9'; ++format)
             width = width * 10 + (*format - '0');
-        WCHAR digits[16];
-        switch (*format) {
-        case 'd':
-        case 'i': {
-            int value = va_arg(args, int);
-            FormatUnsigned(digits, value < 0 ? 0u - static_cast<unsigned int>(value) : value, value < 0);
-            PutPadded(out, digits, width, leftAlign, pad);
-            break;
-        }
-        case 'u':
-            FormatUnsigned(digits, va_arg(args, unsigned int), false);
-            PutPadded(out, digits, width, leftAlign, pad);
-            break;
-        case 's':
-            PutPadded(out, va_arg(args, LPCWSTR), width, leftAlign, ' ');
-            break;
-        case 0:
-            --format;
-            break;
-        default:
-            out.Put(*format);
-            break;
-        }
+        if (*format != 'd' || (width && !zeros))
+            Stop("wsprintfW: the module does not ask for this: a directive other than %d and %0Nd\n");
+        PutNumber(out, va_arg(args, int), width);
     }
     va_end(args);
     buffer[out.length] = 0;

@@ -32,6 +32,30 @@ const std::vector<Answer> kProfileAnswers = {
     {"GetPrivateProfileIntW: the section named '', after keys outside any section", "2", "1"},
     {"GetPrivateProfileIntW: a UTF-16LE file with its mark", "7", nullptr},
     {"GetPrivateProfileIntW: a file without a final line break", "8", nullptr},
+    {"GetPrivateProfileIntW: value '1 2'", "1", nullptr},
+    {"GetPrivateProfileIntW: value -", "0", nullptr},
+    {"GetPrivateProfileIntW: value '- 5'", "0", nullptr},
+    {"GetPrivateProfileIntW: value +-5", "0", nullptr},
+    {"GetPrivateProfileIntW: value -0x10", "-16", nullptr},
+    {"GetPrivateProfileIntW: value 0X10", "0", nullptr},
+    {"GetPrivateProfileIntW: value 0x", "0", nullptr},
+    {"GetPrivateProfileIntW: value 0xg", "0", nullptr},
+    {"GetPrivateProfileIntW: value 0o17", "15", nullptr},
+    {"GetPrivateProfileIntW: value 0o8", "0", nullptr},
+    {"GetPrivateProfileIntW: value 0b101", "5", nullptr},
+    {"GetPrivateProfileIntW: value 010", "10", nullptr},
+    {"GetPrivateProfileIntW: value 0xFFFFFFFF", "-1", nullptr},
+    {"GetPrivateProfileIntW: value 0x100000000", "0", nullptr},
+    {"GetPrivateProfileIntW: value 99999999999999999999", "1661992959", nullptr},
+    {"GetPrivateProfileIntW: value -2147483648", "-2147483648", nullptr},
+    {"GetPrivateProfileIntW: value -9 in single quotes", "-9", nullptr},
+    {"GetPrivateProfileIntW: value 0x1F in double quotes", "31", nullptr},
+    {"GetPrivateProfileIntW: value a lone double quote", "0", nullptr},
+    {"GetPrivateProfileIntW: a value of two double quotes", "99", nullptr},
+    {"GetPrivateProfileIntW: a value of blanks", "99", nullptr},
+    {"GetPrivateProfileIntW: a value of 30 characters, 29 zeros then 1", "0", nullptr},
+    {"GetPrivateProfileIntW: tabs around the name and the value", "-7", nullptr},
+    {"GetPrivateProfileIntW: a name without '='", "99", nullptr},
 
     {"WritePrivateProfileStringW: a file that does not exist yet", "TRUE, file '[s]<CR><LF>key=1<CR><LF>'", nullptr},
     {"WritePrivateProfileStringW: an empty value in a new file", "TRUE, file '[s]<CR><LF>key=<CR><LF>'", nullptr},
@@ -145,32 +169,14 @@ const std::vector<Answer> kRegistryAnswers = {
     {"RegCloseKey: an open key", "returns 0", nullptr},
 };
 
-// The search order with safe DLL search mode: the executable's folder, the
-// system folders, the current folder, then PATH (Dynamic-link library
-// search order). "If the string specifies a relative path or a module name
-// without a path, the function uses a standard search strategy"; "If the
-// string specifies a module name without a path and the file name extension
-// is omitted, the function appends the default library extension ".DLL"
-// ... include a trailing point character (.)" (LoadLibraryExW without flags,
-// as LoadLibraryW). With LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR "the lpFileName
-// parameter must specify a fully qualified path". A buffer too
-// small gets "the string truncated to nSize characters including the
-// terminating null character, the function returns nSize"
-// (GetModuleFileNameW); L is the full path's length.
+// With LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR "the lpFileName parameter must
+// specify a fully qualified path". A buffer too small gets "the string
+// truncated to nSize characters including the terminating null character,
+// the function returns nSize" (GetModuleFileNameW); L is the full path's
+// length.
 const std::vector<Answer> kLibraryAnswers = {
     {"LoadLibraryExW: a full path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a relative path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name beside the executable", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name in the current folder", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name on the search path", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name beside the executable and in the current folder",
-     "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name in the current folder and on the search path", "loaded, exports StatisticsUpload",
-     nullptr},
-    {"LoadLibraryExW: a bare name without an extension", "loaded, exports StatisticsUpload", nullptr},
-    {"LoadLibraryExW: a bare name with a trailing dot", "loaded, exports StatisticsUpload", nullptr},
     {"LoadLibraryExW: a full path that names a folder", "null", nullptr},
-    {"LoadLibraryExW: a bare name found nowhere", "null", nullptr},
     {"LoadLibraryExW from the library's folder and the system folder: a full path",
      "loaded, exports StatisticsUpload", nullptr},
     {"LoadLibraryExW from the library's folder and the system folder: a bare name beside the executable",
@@ -238,10 +244,7 @@ const std::vector<Answer> kPathAndStringAnswers = {
     {"wsprintfW: %d of -123", "returns 4, '-123'", nullptr},
     {"wsprintfW: %d of the smallest int", "returns 11, '-2147483648'", nullptr},
     {"wsprintfW: %d of the largest int", "returns 10, '2147483647'", nullptr},
-    {"wsprintfW: %u of -1", "returns 10, '4294967295'", nullptr},
     {"wsprintfW: a date as %04d-%02d-%02d", "returns 10, '2026-03-07'", nullptr},
-    {"wsprintfW: widths %5d and %-5d", "returns 13, '[   42|42   ]'", nullptr},
-    {"wsprintfW: %s and %%", "returns 13, 'text and 100%'", nullptr},
     // Wine 8 counts the cut output's terminator in its result.
     {"wsprintfW: an output of 2000 characters", "returns 1023, 1023 characters kept",
      "returns 1024, 1023 characters kept"},

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         Init(nullptr, m_stack.StringSize(), nullptr, reinterpret_cast<StackEntry**>(m_stack.Head()),
-             reinterpret_cast<ExtraParameters*>(RecordingExtraParameters()));
+             reinterpret_cast<ExtraParameters*>(LoggingExtraParameters()));
     }
     void TearDown() override { g_stackTop = nullptr; }
 

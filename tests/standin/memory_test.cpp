@@ -27,13 +27,6 @@ TEST(Memory, BlocksAreZeroedOnlyWhenAsked)
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
-TEST(Memory, AMovableBlockIsFreedByItsHandle)
-{
-    HGLOBAL handle = GlobalAlloc(GHND, kBytes);
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(GlobalFree(handle), nullptr);
-}
-
 TEST(Memory, FailedAllocationsGiveNothing)
 {
     FailNextAllocations(2);
@@ -45,18 +38,12 @@ TEST(Memory, FailedAllocationsGiveNothing)
     EXPECT_EQ(GlobalAlloc(GPTR, static_cast<SIZE_T>(-1)), nullptr);
 }
 
-// What would corrupt a Windows heap stops the process with a message.
+// What would corrupt a Windows heap, and a movable block, which the module
+// never asks for, stop the process with a message.
 TEST(MemoryDeathTest, MisuseFailsLoudly)
 {
     EXPECT_DEATH(GlobalFree(new char[kBytes]), "GlobalFree: not a block from GlobalAlloc");
-    EXPECT_DEATH(
-        {
-            HGLOBAL handle = GlobalAlloc(GHND, kBytes);
-            GlobalFree(handle);
-            GlobalFree(handle);
-        },
-        "GlobalFree: a movable handle freed twice");
-    EXPECT_DEATH(static_cast<volatile BYTE*>(GlobalAlloc(GHND, kBytes))[0] = 1, "");
+    EXPECT_DEATH(GlobalAlloc(GMEM_ZEROINIT | 0x0002, kBytes), "GlobalAlloc: the module does not ask for this");
 }
 
 }  // namespace

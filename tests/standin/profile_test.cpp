@@ -57,53 +57,8 @@ protected:
     std::u16string m_path = ToWindowsPath(m_file);
 };
 
-// Reading
-
-TEST_F(Profile, AValueReadsAsTheNumberWindowsReadsInIt)
-{
-    const struct {
-        std::string line;
-        int expected;
-    } cases[] = {
-        {"Day=5", 5},
-        {"Day = 42  ", 42},
-        {"\tDay\t=\t-7\t", -7},
-        {"Day=+3", 3},
-        {"Day=12abc", 12},
-        {"Day=1 2", 1},
-        {"Day=abc", 0},
-        {"Day=-", 0},
-        {"Day=- 5", 0},
-        {"Day=+-5", 0},
-        {"Day=0x10", 16},
-        {"Day=-0x10", -16},
-        {"Day=0X10", 0},
-        {"Day=0x", 0},
-        {"Day=0xg", 0},
-        {"Day=0o17", 15},
-        {"Day=0o8", 0},
-        {"Day=0b101", 5},
-        {"Day=010", 10},
-        {"Day=0xFFFFFFFF", -1},
-        {"Day=0x100000000", 0},
-        {"Day=\"9\"", 9},
-        {"Day='-9'", -9},
-        {"Day=\"0x1F\"", 31},
-        {"Day=\"", 0},
-        {"Day=4294967297", 1},
-        {"Day=99999999999999999999", 1661992959},
-        {"Day=-2147483648", -2147483647 - 1},
-        {"Day=" + std::string(29, '0') + "1", 0},
-        {"Day=", kDefault},
-        {"Day=   ", kDefault},
-        {"Day=\"\"", kDefault},
-        {"Day", kDefault},
-    };
-    for (const auto& c : cases) {
-        Put("[0]\r\n" + c.line + "\r\n");
-        EXPECT_EQ(Read(u"0", u"Day"), c.expected) << c.line;
-    }
-}
+// Reading: the number in a value is read as Windows reads it, which the
+// parity probe checks (tests/parity/).
 
 TEST_F(Profile, NamesMatchRegardlessOfLetterCaseAndBlanks)
 {

@@ -31,8 +31,16 @@ TEST(wsprintfW, FormatsTheDirectivesTheModuleUses)
     }
     wsprintfW(buffer, u"%04d-%02d-%02d", 2015, 3, 7);
     EXPECT_EQ(std::u16string(buffer), u"2015-03-07");
-    wsprintfW(buffer, u"%04d|%02d|%s|%%", 12345, -5, u"text");
-    EXPECT_EQ(std::u16string(buffer), u"12345|-5|text|%");
+    wsprintfW(buffer, u"%04d|%03d", 12345, -5);
+    EXPECT_EQ(std::u16string(buffer), u"12345|-05");
+}
+
+// A directive the module does not write would be formatted by a guess.
+TEST(wsprintfWDeathTest, StopsAtADirectiveTheModuleDoesNotWrite)
+{
+    WCHAR buffer[1024];
+    for (const char16_t* format : {u"%s", u"%u", u"%i", u"%-5d", u"%5d", u"%%", u"100%"})
+        EXPECT_DEATH(wsprintfW(buffer, format, 1), "wsprintfW: the module does not ask for this") << format;
 }
 
 TEST(wsprintfW, NeverWritesMoreThanItsLimit)
@@ -40,7 +48,7 @@ TEST(wsprintfW, NeverWritesMoreThanItsLimit)
     const std::u16string longText(3000, u'x');
     WCHAR buffer[1100];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
-    EXPECT_EQ(wsprintfW(buffer, u"%s", longText.c_str()), 1023);
+    EXPECT_EQ(wsprintfW(buffer, longText.c_str()), 1023);
     EXPECT_EQ(std::u16string(buffer), longText.substr(0, 1023));
     EXPECT_EQ(buffer[1024], u'#');
 }

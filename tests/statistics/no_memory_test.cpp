@@ -33,7 +33,7 @@ TEST(NoMemory, CommandsTakeTheirEntriesAndTheNextCallTriesAgain)
     setenv("QUARVINE_REPORTS", (root.Path() / "reports.txt").c_str(), 1);
     HostStack stack;
     StackEntry** head = reinterpret_cast<StackEntry**>(stack.Head());
-    Init(nullptr, stack.StringSize(), nullptr, head, reinterpret_cast<ExtraParameters*>(RecordingExtraParameters()));
+    Init(nullptr, stack.StringSize(), nullptr, head, reinterpret_cast<ExtraParameters*>(LoggingExtraParameters()));
 
     const NoMemoryCase cases[] = {
         {SetCurrVersion, {u"1.0"}, {"1.0SetCurrVersion"}},

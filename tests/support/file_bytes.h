@@ -38,15 +38,33 @@ inline std::string Utf16Value(const std::string& ascii, bool terminated = true)
     return terminated ? bytes + std::string(2, '\0') : bytes;
 }
 
-// text as UTF-16LE bytes, after a byte order mark when asked.
-inline std::string Utf16Le(const std::u16string& text, bool byteOrderMark = true)
+// text as UTF-16LE bytes, after a byte order mark when asked; any type of
+// 16-bit code unit, as the Windows build's WCHAR is not char16_t.
+template <typename Unit>
+std::string Utf16Le(const std::basic_string<Unit>& text, bool byteOrderMark = true)
 {
     std::string bytes = byteOrderMark ? "\xFF\xFE" : "";
-    for (char16_t c : text) {
+    for (Unit c : text) {
         bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
     }
     return bytes;
+}
+
+inline std::string Utf16Le(const char16_t* text, bool byteOrderMark = true)
+{
+    return Utf16Le(std::u16string(text), byteOrderMark);
+}
+
+// UTF-16LE bytes as their code units, after the byte order mark where there
+// is one; an odd last byte is left out.
+template <typename Unit = char16_t>
+std::basic_string<Unit> FromUtf16Le(const std::string& bytes)
+{
+    std::basic_string<Unit> text;
+    for (size_t i = bytes.compare(0, 2, "\xFF\xFE") == 0 ? 2 : 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<Unit>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return text;
 }
 
 // bytes as two hexadecimal digits each, as reg and WriteRegBin take a binary value.

@@ -6,7 +6,7 @@ std::vector<Registration> g_registrations;
 
 namespace {
 
-int WINAPI RecordRegistration(HMODULE module, HostCallback callback)
+int WINAPI LogRegistration(HMODULE module, HostCallback callback)
 {
     g_registrations.push_back({module, callback});
     return RegisterPluginCallback(module, callback);
@@ -14,9 +14,9 @@ int WINAPI RecordRegistration(HMODULE module, HostCallback callback)
 
 }  // namespace
 
-HostExtraParameters* RecordingExtraParameters()
+HostExtraParameters* LoggingExtraParameters()
 {
-    static HostExtraParameters extra = {nullptr, nullptr, nullptr, RecordRegistration};
+    static HostExtraParameters extra = {nullptr, nullptr, nullptr, LogRegistration};
     return &extra;
 }
 

@@ -14,10 +14,10 @@ public:
     std::vector<std::u16string> Contents();
 };
 
-// The installer's callback registration, recording every call.
+// The installer's callback registration, keeping a log of every call.
 struct Registration {
     HMODULE module;
     HostCallback callback;
 };
 extern std::vector<Registration> g_registrations;
-HostExtraParameters* RecordingExtraParameters();
+HostExtraParameters* LoggingExtraParameters();

@@ -1,7 +1,7 @@
 // A fresh sandbox for one installer run: a temporary folder with the
 // installer (the stand-in host, copied as setup.exe), a roaming folder for APPDATA,
-// the installed version in the registry, and the stand-in upload library's
-// record of reports. Every run is a new process, so process-wide state
+// the installed version in the registry, and the file of the reports the
+// stand-in upload library received. Every run is a new process, so process-wide state
 // starts fresh.
 //
 // The same case runs on every target (tests/support/target.h): the stand-in host

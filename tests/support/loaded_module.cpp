@@ -57,5 +57,5 @@ HostCommand LoadedModule::Command(const char* name) const
 
 void LoadedModule::Init(HostStack& stack) const
 {
-    Command("Init")(nullptr, stack.StringSize(), nullptr, stack.Head(), RecordingExtraParameters());
+    Command("Init")(nullptr, stack.StringSize(), nullptr, stack.Head(), LoggingExtraParameters());
 }

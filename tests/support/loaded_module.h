@@ -16,7 +16,7 @@ public:
     HostCommand Command(const char* name) const;
     void* Symbol(const char* name) const;
 
-    // Init with the host's stack and a recording registration entry.
+    // Init with the host's stack and a registration entry that keeps a log.
     void Init(class HostStack& stack) const;
 
     void (*PushString)(const char16_t* text);

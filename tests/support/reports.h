@@ -1,4 +1,4 @@
-// The reports the stand-in upload library received, as it records them:
+// The reports the stand-in upload library received, as it writes them:
 // one line each, its nine fields separated by tabs, read back by name.
 #pragma once
 

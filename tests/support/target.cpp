@@ -63,13 +63,6 @@ public:
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
 
-    // The stand-in reads PATH as Windows does: folders in Windows form, split by ';'.
-    void AddSearchFolder(Environment& environment, const fs::path& folder) const override
-    {
-        const char* path = getenv("PATH");
-        environment["PATH"] = WindowsPath(folder) + ";" + (path ? path : "");
-    }
-
     std::string Today() const override { return "2026-03-07"; }
 
     // Three hours east of UTC, so that just after local midnight UTC is still
@@ -139,11 +132,6 @@ public:
     {
         ExpectWritten(key);
         ::SetHklmValue(key, name, bytes);
-    }
-
-    void AddSearchFolder(Environment& environment, const fs::path& folder) const override
-    {
-        environment["WINEPATH"] = WindowsPath(folder);
     }
 
     std::string Today() const override

@@ -43,15 +43,13 @@ public:
                             const std::vector<std::string>& arguments) const = 0;
 
     // The environment of a new sandbox in the folder root, whose upload
-    // library records reports in root/reports.txt: its registry starts
+    // library writes its reports to root/reports.txt: its registry starts
     // empty and its clock at Today().
     virtual Environment NewSandbox(const std::filesystem::path& root) const = 0;
     // Sets a value of the sandbox's HKEY_LOCAL_MACHINE, as the module (a
     // 32-bit program) reads it; the bytes go in unchanged.
     virtual void SetHklmValue(const std::filesystem::path& root, const std::string& key, const std::string& name,
                                  const std::string& bytes) const = 0;
-    // Puts folder on the library search path of the sandbox's programs.
-    virtual void AddSearchFolder(Environment& environment, const std::filesystem::path& folder) const = 0;
 
     // The date a report made now carries, "YYYY-MM-DD".
     virtual std::string Today() const = 0;

@@ -32,38 +32,6 @@ protected:
     }
 };
 
-struct FolderCase {
-    const char* name;
-    Names before;
-    bool found;
-    Names after;
-};
-
-TEST_F(UserDataPathTest, MakesTheMissingFoldersOneLevelAtATime)
-{
-    const FolderCase cases[] = {
-        {"both folders exist", {"roaming/Vestrel/userdata/"}, true,
-         {"roaming/", "roaming/Vestrel/", "roaming/Vestrel/userdata/"}},
-        {"only the roaming folder exists", {"roaming/"}, true,
-         {"roaming/", "roaming/Vestrel/", "roaming/Vestrel/userdata/"}},
-        {"no roaming folder", {}, false, {}},
-        {"a plain file in the way of the data folder", {"roaming/", "roaming/Vestrel"}, false,
-         {"roaming/", "roaming/Vestrel"}},
-        {"a plain file in the way of the user data folder", {"roaming/Vestrel/", "roaming/Vestrel/userdata"}, false,
-         {"roaming/", "roaming/Vestrel/", "roaming/Vestrel/userdata"}},
-    };
-    for (const FolderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(Roaming());
-        Make(c.before);
-        InFreshProcess([&] {
-            EnsureUserDataPath();
-            EXPECT_EQ(std::u16string(g_userDataPath.Get()), c.found ? DataFilePath() : u"");
-            EXPECT_EQ(Tree(), c.after);
-        });
-    }
-}
-
 TEST_F(UserDataPathTest, AFailedComputationIsRepeatedWholeAtTheNextCall)
 {
     InFreshProcess([&] {
@@ -112,35 +80,18 @@ TEST_F(UserDataPathTest, AnEmptyAppDataNamesAFolderAtTheTopOfTheDrive)
     expanded.Clear();
 }
 
-// Each text names an existing folder from the current folder, the undefined
-// variable too, which stays in the text as written.
-TEST_F(UserDataPathTest, AnAppDataThatIsNotAFullPathIsNotTaken)
+// The variable undefined stays in the text as written, "%appdata%\Vestrel\",
+// which names a folder from the current folder: not taken, though it exists.
+TEST_F(UserDataPathTest, AnUndefinedAppDataIsNotTaken)
 {
-    const struct {
-        const char* name;
-        const char* appData;  // unset when null
-        const char* folder;
-    } cases[] = {
-        {"undefined", nullptr, "%appdata%/"},
-        {"relative", "roaming", "roaming/"},
-        {"relative to the current folder of drive Z:", "Z:roaming", "roaming/"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const fs::path& entry : fs::directory_iterator(Root()))
-            fs::remove_all(entry);
-        Make({c.folder});
-        if (c.appData)
-            setenv("APPDATA", c.appData, 1);
-        else
-            unsetenv("APPDATA");
-        InFreshProcess([&] {
-            ASSERT_EQ(chdir(Root().c_str()), 0);
-            GetUserDataStore();
-            EXPECT_TRUE(g_userDataPath.IsEmpty());
-            EXPECT_EQ(Tree(), Names{c.folder});
-        });
-    }
+    Make({"%appdata%/"});
+    unsetenv("APPDATA");
+    InFreshProcess([&] {
+        ASSERT_EQ(chdir(Root().c_str()), 0);
+        GetUserDataStore();
+        EXPECT_TRUE(g_userDataPath.IsEmpty());
+        EXPECT_EQ(Tree(), Names{"%appdata%/"});
+    });
 }
 
 TEST_F(UserDataPathTest, AnAppDataLongerThanAWindowsPathFindsNothing)

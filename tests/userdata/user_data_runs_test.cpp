@@ -6,9 +6,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "tests/support/case_table.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/installer_sandbox.h"
 #include "tests/support/placeholders.h"
 
@@ -30,12 +30,6 @@ struct RecordCase {
 fs::path DataFile(const InstallerSandbox& sandbox)
 {
     return sandbox.RoamingFolder() / "Vestrel" / "userdata" / "userdata.ini";
-}
-
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Today's date keys as the record holds them (month 0-11, years since 1900),
@@ -77,9 +71,12 @@ TEST_P(Record, Row)
                               : c.after == kNoFile  ? std::string()
                                                     : Placed(c.after, {{"@DATE@", DateKeys(sandbox.Today(), false)}});
     EXPECT_EQ(fs::exists(DataFile(sandbox)), c.after != kNoFile);
-    EXPECT_EQ(Bytes(DataFile(sandbox)), after);
+    EXPECT_EQ(ReadBytes(DataFile(sandbox)), after);
     if (c.after == kUntouched) {
         EXPECT_EQ(fs::last_write_time(DataFile(sandbox), noFile), written) << "the file was written";
+    }
+    if (c.after == kNoFile) {
+        EXPECT_FALSE(fs::is_directory(DataFile(sandbox).parent_path())) << "the data folder was made";
     }
     const auto reports = sandbox.Reports();
     ASSERT_EQ(reports.size(), 1u);
@@ -95,7 +92,8 @@ std::string UserRecord(const std::string& userId, const std::string& keys)
 }
 
 const RecordCase kRollsOverOnlyWhenTheDayChanged[] = {
-    {"first run without the file: user 0, both counters, then the date keys", Nothing, kNoFile,
+    {"first run without the file or its folders: both folders made, user 0, both counters, then the date keys",
+     Nothing, kNoFile,
      "[0]\r\nUseTime=0\r\nViewPicNums=0\r\n@DATE@", "0"},
     {"same day: nothing written", Nothing,
      "[LumoraUserData]\r\nUserId=42\r\n[42]\r\n@DATE@UseTime=35\r\nViewPicNums=12\r\n", kUntouched, "42"},
@@ -133,17 +131,15 @@ const RecordCase kWithoutTheDataFolder[] = {
     {"a plain file in place of the data folder",
      [](InstallerSandbox& m) { std::ofstream(m.RoamingFolder() / "Vestrel") << "in the way"; }, kNoFile,
      kNoFile, "0"},
+    {"a plain file in place of the user data folder",
+     [](InstallerSandbox& m) {
+         fs::create_directory(m.RoamingFolder() / "Vestrel");
+         std::ofstream(m.RoamingFolder() / "Vestrel" / "userdata") << "in the way";
+     },
+     kNoFile, kNoFile, "0"},
 };
 INSTANTIATE_TEST_SUITE_P(WithoutTheDataFolder, Record, ::testing::ValuesIn(kWithoutTheDataFolder),
                          RowName<RecordCase>);
-
-TEST(UserDataRuns, BothFoldersAreMadeWhereMissing)
-{
-    InstallerSandbox sandbox;
-    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
-    sandbox.Run({"Quarvine::Init", "Quarvine::UploadStatistics 1"});
-    EXPECT_TRUE(fs::is_directory(sandbox.RoamingFolder() / "Vestrel" / "userdata")) << "both folders are made";
-}
 
 // A folder that is not a full path would be found from the current folder,
 // where anyone may have made it first. Both texts here name the roaming
@@ -152,6 +148,9 @@ const RecordCase kAppDataNotAFullPath[] = {
     {"a relative path", [](InstallerSandbox& m) { m.SetAppData("roaming"); }, kNoFile, kNoFile, "0"},
     {"a path rooted without a drive",
      [](InstallerSandbox& m) { m.SetAppData(WindowsPath(m.RoamingFolder()).substr(2)); }, kNoFile, kNoFile,
+     "0"},
+    {"a path relative to the current folder of its drive",
+     [](InstallerSandbox& m) { m.SetAppData(WindowsPath(m.Root()).substr(0, 2) + "roaming"); }, kNoFile, kNoFile,
      "0"},
 };
 INSTANTIATE_TEST_SUITE_P(AppDataNotAFullPath, Record, ::testing::ValuesIn(kAppDataNotAFullPath),

@@ -6,7 +6,7 @@ namespace {
 
 struct PathRow {
     const char* row;
-    Text path;
+    WideText path;
 };
 
 // What the module asks of an attribute: is there anything, and is it a folder.
@@ -31,7 +31,7 @@ void FileRows()
         {"a relative path", Widened("dir")},
         {"a missing name", InWork("missing")},
         {"a name in a missing folder", InWork("missing\\file.txt")},
-        {"an empty text", Text()},
+        {"an empty text", WideText()},
     };
     for (const PathRow& row : attributes)
         Print(std::string("GetFileAttributesW: ") + row.row, Kind(GetFileAttributesW(row.path.c_str())));

@@ -1,19 +1,14 @@
-// LoadLibraryExW, GetProcAddress and GetModuleFileNameW. The harness runs the
-// probe as bin\probe.exe in the work folder, the current folder, with
-// "onpath" on the search path, and puts two libraries about that tell
-// themselves apart by what they export: the upload library (A,
-// "StatisticsUpload") and the module (B, "Init"):
-//   bin: beside.dll, first.dll, noext.dll, dotted (A)
-//   work: current.dll, second.dll, full.dll, sub\relative.dll (A); first.dll (B)
-//   onpath: onpath.dll (A); second.dll (B)
-//   work: folder.dll is a folder
+// LoadLibraryExW, GetProcAddress and GetModuleFileNameW, by full path: the
+// module names no other. The harness runs the probe as bin\probe.exe in the
+// work folder, with the upload library, which exports "StatisticsUpload",
+// as bin\beside.dll and work\full.dll; work\folder.dll is a folder.
 #include "tests/parity/probe/probe.h"
 
 namespace {
 
 struct LoadRow {
     const char* row;
-    Text name;
+    WideText name;
 };
 
 std::string Identity(HMODULE module)
@@ -39,16 +34,7 @@ void LibraryRows()
 {
     const LoadRow loads[] = {
         {"a full path", InWork("full.dll")},
-        {"a relative path", Widened("sub\\relative.dll")},
-        {"a bare name beside the executable", Widened("beside.dll")},
-        {"a bare name in the current folder", Widened("current.dll")},
-        {"a bare name on the search path", Widened("onpath.dll")},
-        {"a bare name beside the executable and in the current folder", Widened("first.dll")},
-        {"a bare name in the current folder and on the search path", Widened("second.dll")},
-        {"a bare name without an extension", Widened("noext")},
-        {"a bare name with a trailing dot", Widened("dotted.")},
         {"a full path that names a folder", InWork("folder.dll")},
-        {"a bare name found nowhere", Widened("missing.dll")},
     };
     for (const LoadRow& row : loads)
         Print(std::string("LoadLibraryExW: ") + row.row, Identity(LoadLibraryExW(row.name.c_str(), nullptr, 0)));

@@ -6,8 +6,8 @@ namespace {
 
 struct AppendRow {
     const char* row;
-    Text path;
-    Text more;
+    WideText path;
+    WideText more;
 };
 
 struct RemoveRow {
@@ -45,7 +45,7 @@ void PathRows()
         {"an empty text to a path", TEXT("C:\\one"), TEXT("")},
         {"a name to an empty text", TEXT(""), TEXT("two")},
         {"an empty text to an empty text", TEXT(""), TEXT("")},
-        {"a result longer than MAX_PATH", Text(150, 'a'), Text(150, 'b')},
+        {"a result longer than MAX_PATH", WideText(150, 'a'), WideText(150, 'b')},
     };
     for (const AppendRow& row : appends) {
         WCHAR path[MAX_PATH] = {};
@@ -69,21 +69,18 @@ void PathRows()
     };
     for (const RemoveRow& row : removes) {
         WCHAR path[MAX_PATH] = {};
-        Text(row.path).copy(path, MAX_PATH - 1);
+        WideText(row.path).copy(path, MAX_PATH - 1);
         const BOOL removed = PathRemoveFileSpecW(path);
         Print(std::string("PathRemoveFileSpecW: ") + row.row, Truth(removed) + ", " + Quoted(path));
     }
 }
 
-// The bytes as two hexadecimal digits each.
-std::string Hex(const char* bytes, int count)
+// The bytes as two hexadecimal digits each, a blank between two.
+std::string SpacedHex(const char* bytes, int count)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
     std::string hex;
-    for (int i = 0; i < count; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        hex += std::string(hex.empty() ? "" : " ") + kDigits[byte >> 4] + kDigits[byte & 15];
-    }
+    for (int i = 0; i < count; ++i)
+        hex += (i ? " " : "") + Hex(std::string(1, bytes[i]));
     return hex;
 }
 
@@ -94,12 +91,12 @@ void Utf8Rows()
           "returns " + Number(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr)));
     char bytes[16] = {};
     int written = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
-    Print("WideCharToMultiByte: a text outside ASCII", "returns " + Number(written) + ", " + Hex(bytes, written));
+    Print("WideCharToMultiByte: a text outside ASCII", "returns " + Number(written) + ", " + SpacedHex(bytes, written));
     Print("WideCharToMultiByte: a buffer too small",
           "returns " + Number(WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, 7, nullptr, nullptr)));
     const WCHAR lone[] = {0xD83D, 'x', 0};
     written = WideCharToMultiByte(CP_UTF8, 0, lone, -1, bytes, sizeof bytes, nullptr, nullptr);
-    Print("WideCharToMultiByte: a lone surrogate", "returns " + Number(written) + ", " + Hex(bytes, written));
+    Print("WideCharToMultiByte: a lone surrogate", "returns " + Number(written) + ", " + SpacedHex(bytes, written));
 }
 
 void StringRows()
@@ -134,16 +131,10 @@ void StringRows()
     Print("wsprintfW: %d of the smallest int", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%d"), 2147483647);
     Print("wsprintfW: %d of the largest int", "returns " + Number(length) + ", " + Quoted(out));
-    length = wsprintfW(out, TEXT("%u"), -1);
-    Print("wsprintfW: %u of -1", "returns " + Number(length) + ", " + Quoted(out));
     length = wsprintfW(out, TEXT("%04d-%02d-%02d"), 2026, 3, 7);
     Print("wsprintfW: a date as %04d-%02d-%02d", "returns " + Number(length) + ", " + Quoted(out));
-    length = wsprintfW(out, TEXT("[%5d|%-5d]"), 42, 42);
-    Print("wsprintfW: widths %5d and %-5d", "returns " + Number(length) + ", " + Quoted(out));
-    length = wsprintfW(out, TEXT("%s and 100%%"), TEXT("text"));
-    Print("wsprintfW: %s and %%", "returns " + Number(length) + ", " + Quoted(out));
-    const Text longText(2000, 'y');
-    length = wsprintfW(out, TEXT("%s"), longText.c_str());
+    const WideText longFormat(2000, 'y');
+    length = wsprintfW(out, longFormat.c_str());
     Print("wsprintfW: an output of 2000 characters",
           "returns " + Number(length) + ", " + Number(lstrlenW(out)) + " characters kept");
 

@@ -4,16 +4,7 @@
 
 namespace {
 
-Text g_workFolder;
-
-std::string Hex(unsigned value, int digits)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        hex += kDigits[(value >> shift) & 15];
-    return hex;
-}
+WideText g_workFolder;
 
 std::string Escaped(unsigned c, bool wide)
 {
@@ -25,7 +16,8 @@ std::string Escaped(unsigned c, bool wide)
         return "<NUL>";
     if (c >= 0x20 && c < 0x7F && c != '<')
         return std::string(1, static_cast<char>(c));
-    return wide ? "<u" + Hex(c, 4) + ">" : "<x" + Hex(c, 2) + ">";
+    const std::string low(1, static_cast<char>(c & 0xFF));
+    return wide ? "<u" + Hex(std::string(1, static_cast<char>(c >> 8)) + low) + ">" : "<x" + Hex(low) + ">";
 }
 
 }  // namespace
@@ -35,18 +27,18 @@ void SetWorkFolder(const char* windowsPath)
     g_workFolder = Widened(windowsPath);
 }
 
-Text InWork(const char* relative)
+WideText InWork(const char* relative)
 {
-    Text path = g_workFolder + static_cast<WCHAR>('\\') + Widened(relative);
+    WideText path = g_workFolder + static_cast<WCHAR>('\\') + Widened(relative);
     for (WCHAR& c : path)
         if (c == '/')
             c = '\\';
     return path;
 }
 
-Text Widened(const char* ascii)
+WideText Widened(const char* ascii)
 {
-    Text text;
+    WideText text;
     for (; *ascii; ++ascii)
         text += static_cast<WCHAR>(*ascii);
     return text;
@@ -62,7 +54,7 @@ std::string Quoted(const WCHAR* text)
 
 std::string Quoted(const WCHAR* text, size_t length)
 {
-    const Text all(text, length);
+    const WideText all(text, length);
     std::string quoted = "'";
     for (size_t i = 0; i < length;) {
         if (!g_workFolder.empty() && all.compare(i, g_workFolder.size(), g_workFolder) == 0) {
@@ -107,10 +99,7 @@ std::string FileText(const char* relative)
         bytes += static_cast<char>(c);
     fclose(file);
     if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
-        Text units;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units += static_cast<WCHAR>(static_cast<unsigned char>(bytes[i]) |
-                                        static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const WideText units = FromUtf16Le<WCHAR>(bytes);
         std::string odd = bytes.size() % 2 ? Escaped(static_cast<unsigned char>(bytes.back()), false) : "";
         return "utf-16le " + Quoted(units.c_str(), units.size()) + odd;
     }
@@ -118,16 +107,6 @@ std::string FileText(const char* relative)
     for (char c : bytes)
         quoted += Escaped(static_cast<unsigned char>(c), false);
     return quoted + "'";
-}
-
-std::string Utf16Le(const Text& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (WCHAR c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    return bytes;
 }
 
 void Print(const std::string& row, const std::string& result)

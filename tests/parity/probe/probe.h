@@ -8,13 +8,15 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/file_bytes.h"
 
-typedef std::basic_string<WCHAR> Text;
+// A text of the calls under test: char16_t natively, wchar_t on Windows.
+typedef std::basic_string<WCHAR> WideText;
 
 // The folder the rows work in, as the calls name it; it is also the current folder.
 void SetWorkFolder(const char* windowsPath);
-Text InWork(const char* relative);
-Text Widened(const char* ascii);
+WideText InWork(const char* relative);
+WideText Widened(const char* ascii);
 
 // A text in single quotes: printable ASCII as it is, the work folder as
 // {work}, any other character as <CR>, <LF>, <NUL> or <uXXXX>.
@@ -29,7 +31,6 @@ void PutFile(const char* relative, const std::optional<std::string>& bytes);
 // The bytes quoted like a text (<xXX>), or a file with the UTF-16LE mark as
 // "utf-16le" and its code units; "no file" when there is none.
 std::string FileText(const char* relative);
-std::string Utf16Le(const Text& text);
 
 void Print(const std::string& row, const std::string& result);
 

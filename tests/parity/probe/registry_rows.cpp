@@ -43,9 +43,7 @@ std::string Query(const QueryRow& row)
     if (status == ERROR_SUCCESS || status == ERROR_MORE_DATA)
         result += ", size " + Number(size);
     if (status == ERROR_SUCCESS) {
-        Text units;
-        for (DWORD i = 0; i + 1 < size; i += 2)
-            units += static_cast<WCHAR>(data[i] | data[i + 1] << 8);
+        const WideText units = FromUtf16Le<WCHAR>(std::string(reinterpret_cast<const char*>(data), size));
         result += ", data " + Quoted(units.c_str(), units.size());
     }
     return result;

@@ -57,27 +57,18 @@ ChildProcess PrepareProbe(const fs::path& root)
     const Target& target = ThisTarget();
     const fs::path work = root / "work";
     const fs::path bin = work / "bin";
-    const fs::path onPath = work / "onpath";
     fs::create_directories(work / "dir");
     fs::create_directories(work / "folder.dll");
     std::ofstream(work / "file.txt") << "x";
     Copy(target.Probe(), bin / "probe.exe");
-    // The upload library exports "StatisticsUpload", the module "Init".
-    for (const char* name : {"beside.dll", "first.dll", "noext.dll", "dotted"})
-        Copy(target.UploadLibrary(), bin / name);
-    for (const char* name : {"current.dll", "second.dll", "full.dll", "sub/relative.dll"})
-        Copy(target.UploadLibrary(), work / name);
-    Copy(target.UploadLibrary(), onPath / "onpath.dll");
-    Copy(target.Module(), work / "first.dll");
-    Copy(target.Module(), onPath / "second.dll");
-
+    Copy(target.UploadLibrary(), bin / "beside.dll");
+    Copy(target.UploadLibrary(), work / "full.dll");
     ChildProcess probe;
     probe.environment = target.NewSandbox(root);
     probe.environment["PARITY_WORD"] = "word";
     for (const auto& [name, bytes] : RegistryValues())
         target.SetHklmValue(root, kKey, name, bytes);
     target.SetHklmValue(root, std::string(kKey) + "\\Nested\\Version", "Other", "x");
-    target.AddSearchFolder(probe.environment, onPath);
     target.Launch(probe, bin / "probe.exe", {WindowsPath(work)});
     probe.currentFolder = work;
     probe.output = root / "rows.txt";
