@@ -1,5 +1,5 @@
 // What an installer's reports cost: a full sequence (Init, two versions, one
-// reload, 100 reports) on a freshly loaded module, with a userdata.ini that
+// binding, 100 reports) on a freshly loaded module, with a userdata.ini that
 // holds other users' sections of the size given ahead of this user's. Each
 // report reads the file a fixed number of times, so the cost per report
 // should grow linearly with the file.

@@ -1,5 +1,5 @@
 // What the installer host shares with the module: its stack entries, its
-// extra-parameters record, the command signature, and the references that
+// extra parameters, the command signature, and the references that
 // the latest Init stored. tests/dll/check_host_contract.cpp holds them
 // against NSIS's own headers.
 #pragma once

@@ -8,7 +8,7 @@
 
 struct StartingFile {
     const char* name;
-    const char* installedVersion;  // null: none on a fresh machine
+    const char* installedVersion;  // null: none, as on a computer it was never installed on
     // The file's text made from the fixture's; empty for no file and no data folder.
     std::u16string (*text)(const std::u16string& fixture);
 };

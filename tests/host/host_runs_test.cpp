@@ -38,7 +38,7 @@ const HostCase kHostCases[] = {
      "  Quarvine::SetCurrVersion first second third\n"
      "  Pop $0\n  Pop $0\n  Pop $0\n"
      "SectionEnd\n",
-     "Run", {}, {"second", "third"}, {kInit, "firstSetCurrVersion", kMarker, kInstallerMark}},
+     "Run", {}, {"second", "third"}, {kInit, "firstSetCurrVersion", kMarker, kInstallerPlaceholder}},
     {"quotes, comments, continued lines and UTF-8 text",
      "Section Run\n"
      "  Push \"two words\" ; a comment\n"
@@ -78,14 +78,14 @@ const HostCase kHostCases[] = {
      "  quarvine::SetNewVersion /NOUNLOAD 3.0\n"
      "  Pop $0\n"
      "SectionEnd\n",
-     "Run", {}, {}, {kInit, "3.0SetNewVersion", kMarker, kInstallerMark}},
+     "Run", {}, {}, {kInit, "3.0SetNewVersion", kMarker, kInstallerPlaceholder}},
     {"a command before Init leaves the stack alone",
      "Section Run\n"
      "  Push kept\n"
      "  Quarvine::SetCurrVersion 1.0\n"
      "  Pop $0\n  Pop $0\n"
      "SectionEnd\n",
-     "Run", {}, {"1.0", "kept"}, {"SetCurrVersion", kMarker, kInstallerMark}},
+     "Run", {}, {"1.0", "kept"}, {"SetCurrVersion", kMarker, kInstallerPlaceholder}},
     {"macros, conditions and defines as makensis reads them",
      "!define ONE 1\n"
      "!macro PushBoth First Second\n"
@@ -106,7 +106,7 @@ const HostCase kHostCases[] = {
     {"the string size cuts what is pushed",
      "Section Run\n  Quarvine::Init\n  Push 0123456789\n  Pop $0\n"
      "  Quarvine::SetNewVersion abcdefghij\nSectionEnd\n",
-     "Run", {"--string-size", "8"}, {"0123456"}, {kInit, "abcdefgSetNewVersion", kMarker, kInstallerMark}},
+     "Run", {"--string-size", "8"}, {"0123456"}, {kInit, "abcdefgSetNewVersion", kMarker, kInstallerPlaceholder}},
 };
 
 class RunsThePluginCallsAndStackLinesOfTheNamedBody : public ::testing::TestWithParam<HostCase> {};
@@ -114,13 +114,13 @@ class RunsThePluginCallsAndStackLinesOfTheNamedBody : public ::testing::TestWith
 TEST_P(RunsThePluginCallsAndStackLinesOfTheNamedBody, Row)
 {
     const HostCase& c = GetParam();
-    InstallerSandbox runner;
+    InstallerSandbox sandbox;
 
-    InstallerRun run = runner.RunScript(c.script, c.section, c.options);
+    InstallerRun run = sandbox.RunScript(c.script, c.section, c.options);
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.popped, c.popped);
-    EXPECT_EQ(run.debugLines, Placed(c.debugLines, {{kInstallerMark, runner.InstallerPath()}}));
+    EXPECT_EQ(run.debugLines, Placed(c.debugLines, {{kInstallerPlaceholder, sandbox.InstallerPath()}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, RunsThePluginCallsAndStackLinesOfTheNamedBody,
@@ -157,10 +157,10 @@ class RefusesWhatMakensisWouldRefuseBeforeAnythingRuns : public ::testing::TestW
 TEST_P(RefusesWhatMakensisWouldRefuseBeforeAnythingRuns, Row)
 {
     const ErrorCase& c = GetParam();
-    InstallerSandbox runner;
+    InstallerSandbox sandbox;
 
     InstallerRun run =
-        runner.RunScript(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
+        sandbox.RunScript(std::string("Section Run\n  ") + c.body + "\nSectionEnd\n", c.section, c.options);
 
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_TRUE(run.popped.empty());
@@ -192,10 +192,10 @@ TEST(Host, LargeStringEntriesPassEveryCommand)
                                "  Quarvine::UploadStatistics " + kind + "\n"
                                "  Quarvine::UploadUninstallStartStatistics " + value + " " + text + "\n"
                                "SectionEnd\n";
-    InstallerSandbox runner;
-    runner.PutUploadLibrary(runner.InstallerFolder());
+    InstallerSandbox sandbox;
+    sandbox.PutUploadLibrary(sandbox.InstallerFolder());
 
-    InstallerRun run = runner.RunScript(script, "Run", {"--string-size", "8192"});
+    InstallerRun run = sandbox.RunScript(script, "Run", {"--string-size", "8192"});
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.popped, Lines{full});
@@ -203,7 +203,7 @@ TEST(Host, LargeStringEntriesPassEveryCommand)
         kInit,
         current.substr(0, 259) + "SetCurrVersion",
         kMarker,
-        runner.InstallerPath(),
+        sandbox.InstallerPath(),
         next.substr(0, 259) + "SetNewVersion",
         kMarker,
         directory.substr(0, 259),
@@ -213,7 +213,7 @@ TEST(Host, LargeStringEntriesPassEveryCommand)
         kSuccess,
     };
     EXPECT_EQ(run.debugLines, expected);
-    const auto reports = runner.Reports();
+    const auto reports = sandbox.Reports();
     ASSERT_EQ(reports.size(), 2u);
     for (const SentReport& report : reports) {
         EXPECT_EQ(report.currentVersion, current.substr(0, 259));

@@ -5,7 +5,7 @@ fails once a byte changes; the archive, BUILDINFO and SHA256SUMS are made
 again from it; two signings give the same bytes, dated by the commit, and
 without its signature the DLL is the unsigned release's again; the same key
 on a PKCS#11 token (SoftHSM's) gives the same bytes as in a file; a time
-stamp from a server (openssl's, on this machine) is all that differs; a wrong
+stamp from a server (openssl's, on this computer) is all that differs; a wrong
 password or certificate fails with its reason and leaves the release as it
 was.
 

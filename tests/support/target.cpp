@@ -79,7 +79,7 @@ public:
 };
 
 // Keys that a case wrote in the program's Wine prefix through SetHklmValue
-// leave a mark, so that the next sandbox starts without them. The host's
+// are listed in a file, so that the next sandbox starts without them. The host's
 // runs set the installed version in their own process.
 const char kWrittenKeys[] = "keys-written";
 

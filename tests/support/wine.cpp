@@ -21,7 +21,7 @@ namespace {
 const fs::path kState = QUARVINE_WINE_STATE;
 
 // The program's own Wine machine, which tests/wine/runner/run.sh copied for it.
-fs::path Machine()
+fs::path WineMachine()
 {
     const char* machine = getenv("QUARVINE_WINE_MACHINE");
     return machine ? machine : "";
@@ -47,7 +47,7 @@ std::string WineUnavailableReason()
 {
     if (fs::exists(kState / "unavailable"))
         return FirstLine(kState / "unavailable");
-    if (Machine().empty() || WinePrefix().empty())
+    if (WineMachine().empty() || WinePrefix().empty())
         return "no Wine machine of its own (tests/wine/runner/run.sh copies one for each test program)";
     if (!fs::exists(WindowsBuildFile("Quarvine.dll")))
         return "no Windows build in " QUARVINE_WINDOWS_BUILD " (build the windows preset first)";
@@ -79,17 +79,17 @@ int StartWine(const std::vector<std::string>& arguments, const fs::path& output 
 // for the next Windows process: one import makes them all.
 void QueueRegistryLines(const std::string& lines)
 {
-    std::ofstream(Machine() / "registry-pending.txt", std::ios::app | std::ios::binary) << lines;
+    std::ofstream(WineMachine() / "registry-pending.txt", std::ios::app | std::ios::binary) << lines;
 }
 
 }  // namespace
 
 void ApplyHklmChanges()
 {
-    const fs::path pending = Machine() / "registry-pending.txt";
+    const fs::path pending = WineMachine() / "registry-pending.txt";
     if (!fs::exists(pending))
         return;
-    const fs::path changes = Machine() / "registry-changes.reg";
+    const fs::path changes = WineMachine() / "registry-changes.reg";
     WriteBytes(changes, Utf16Le(FromUtf8("Windows Registry Editor Version 5.00\r\n\r\n" + ReadBytes(pending))));
     fs::remove(pending);
     if (StartWine({"reg", "import", ToUtf8(ToWindowsPath(changes.string()).c_str()), "/reg:32"}) != 0)
@@ -124,7 +124,7 @@ void DeleteHklmKey(const std::string& key)
 // reg query prints the value as "    NAME    REG_SZ    TEXT".
 std::string ReadHklmText(const std::string& key, const std::string& name)
 {
-    const fs::path output = Machine() / "query.txt";
+    const fs::path output = WineMachine() / "query.txt";
     if (RunWine({"reg", "query", "HKLM\\" + key, "/v", name, "/reg:32"}, output) != 0)
         return "";
     std::ifstream file(output, std::ios::binary);
@@ -147,8 +147,8 @@ std::vector<std::string> ThroughAnsiCodePage(const std::vector<std::string>& lin
             ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii)
         return lines;
-    const fs::path input = Machine() / "written.txt";
-    const fs::path output = Machine() / "received.txt";
+    const fs::path input = WineMachine() / "written.txt";
+    const fs::path output = WineMachine() / "received.txt";
     {
         std::ofstream file(input, std::ios::binary);
         for (const std::string& line : lines)
@@ -174,7 +174,7 @@ fs::path WinePrefix()
 
 fs::path WineMachineFile(const std::string& name)
 {
-    return Machine() / name;
+    return WineMachine() / name;
 }
 
 fs::path WineRoamingFolder()
@@ -194,7 +194,7 @@ std::vector<int> WineProcesses(const std::string& program)
     ChildProcess finder;
     finder.arguments = {"bash", "-c", ". \"$0\" && prefix_processes \"$1\" \"$2\"", QUARVINE_WINE_LIBRARY,
                         WinePrefix().string(), program};
-    finder.output = Machine() / "processes.txt";
+    finder.output = WineMachine() / "processes.txt";
     std::vector<int> processes;
     if (Run(finder) != 0)
         return processes;
@@ -225,7 +225,7 @@ public:
     {
         if (!OnWine() || !::testing::UnitTest::GetInstance()->Failed())
             return;
-        const fs::path log = Machine() / "wine.log";
+        const fs::path log = WineMachine() / "wine.log";
         std::cout << "Wine's log of this Wine machine, " << log.string() << ":\n" << std::ifstream(log).rdbuf() << std::endl;
     }
 };

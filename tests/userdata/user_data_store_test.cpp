@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/standin/testing.h"
+#include "tests/support/file_bytes.h"
 #include "tests/userdata/user_data_test.h"
 #include "userdata/user_data_path.h"
 #include "userdata/user_data_store.h"
@@ -138,10 +139,7 @@ TEST_F(UserDataStoreTest, ARollOverInThePictureApplicationsFileChangesOnlyItsKey
         EXPECT_EQ(store->UserId(), 1024);
     });
 
-    std::u16string expected;
-    for (size_t i = 2; i + 1 < fixture.size(); i += 2)
-        expected += static_cast<char16_t>(static_cast<unsigned char>(fixture[i]) |
-                                          static_cast<unsigned char>(fixture[i + 1]) << 8);
+    std::u16string expected = FromUtf16Le(fixture);
     // Windows writes the file anew, its other keys as they were, without blank lines.
     ReplaceOnce(expected, u"\r\n\r\n[7]", u"\r\n[7]");
     ReplaceOnce(expected, u"\r\n\r\n[1024]", u"\r\n[1024]");

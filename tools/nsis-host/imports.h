@@ -16,6 +16,6 @@ void PointImport(HMODULE module, const char* name, const void* replacement);
 // The module's lines go to debugLine, as the exact UTF-16 it wrote: a
 // debugger under Wine receives them converted to the ANSI code page. A run
 // that needs a day of its own (QUARVINE_LOCAL_TIME, in seconds since 1970)
-// gives the module that day: Wine's GetLocalTime follows the machine's
+// gives the module that day: Wine's GetLocalTime follows the computer's
 // clock and time zone.
 void CatchModuleCalls(HMODULE module, void(WINAPI* debugLine)(LPCWSTR text));

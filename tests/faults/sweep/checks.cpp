@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tests/support/file_bytes.h"
+
 namespace {
 
 const char kMarker[] = "***XXXXXXXXXXXXXXXXX****";
@@ -306,14 +308,10 @@ std::vector<std::string> NewSectionFaults(const std::u16string& after, const std
 
 std::u16string ToText(const std::string& bytes)
 {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0)
+        return FromUtf16Le(bytes);
     std::u16string text;
-    if (bytes.compare(0, 2, "\xFF\xFE") != 0) {
-        for (char c : bytes)
-            text += static_cast<char16_t>(static_cast<unsigned char>(c));
-        return text;
-    }
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
+    for (char c : bytes)
+        text += static_cast<char16_t>(static_cast<unsigned char>(c));
     return text;
 }

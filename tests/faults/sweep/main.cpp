@@ -15,7 +15,7 @@
 // of today, DAY/MONTH/YEAR. ROOT holds script/ (the example and its include
 // file), starts/ (the data file's bytes before the install section, one
 // file for each starting file of tests/faults/starting_files.cpp; empty: no
-// data folder), and the machine's folders: installer/ (this program, beside
+// data folder), and the sandbox's folders: installer/ (this program, beside
 // the upload library), app/ (the upload library the install points the
 // module at; APP is its Windows path), roaming/ (APPDATA in Windows form)
 // and the current folder work/. The functions named, or every one of the
@@ -62,7 +62,7 @@ const char* const kCallsOfEveryStart[] = {"GetFileAttributesW", "CreateDirectory
 
 enum class Mode { kOnce, kLasting, kEnded, kRival, kPairs };
 
-struct Machine {
+struct Sandbox {
     fs::path root;
     SessionPaths paths;
     fs::path dataFile() const { return root / "roaming" / "Vestrel" / "userdata" / "userdata.ini"; }
@@ -75,14 +75,14 @@ void Say(const std::string& line)
 }
 
 // Puts the data file back as bytes were, or no data folder at all for none.
-void PutDataFile(const Machine& machine, const std::string& bytes)
+void PutDataFile(const Sandbox& sandbox, const std::string& bytes)
 {
     if (bytes.empty()) {
-        fs::remove_all(machine.root / "roaming" / "Vestrel");
+        fs::remove_all(sandbox.root / "roaming" / "Vestrel");
         return;
     }
-    fs::create_directories(machine.dataFile().parent_path());
-    WriteBytes(machine.dataFile(), bytes);
+    fs::create_directories(sandbox.dataFile().parent_path());
+    WriteBytes(sandbox.dataFile(), bytes);
 }
 
 // The registry as an earlier installer left it, before the install section.
@@ -98,13 +98,13 @@ const char* const kSweepFiles[] = {"reports.txt", "sweep.txt", "sweep-errors.txt
 
 // Every file under the root but the data folder's, the sweep's own and the
 // stand-in's registry, where the script's own lines write, with its size.
-std::map<std::string, unsigned long long> Files(const Machine& machine)
+std::map<std::string, unsigned long long> Files(const Sandbox& sandbox)
 {
-    std::map<std::string, unsigned long long> files = FilesUnder(machine.root.string());
-    const std::string data = machine.dataFile().parent_path().lexically_relative(machine.root).generic_string() + "/";
+    std::map<std::string, unsigned long long> files = FilesUnder(sandbox.root.string());
+    const std::string data = sandbox.dataFile().parent_path().lexically_relative(sandbox.root).generic_string() + "/";
     const char* registry = getenv("QUARVINE_HKLM");
     const std::string registryFolder =
-        registry ? fs::path(registry).lexically_relative(machine.root).generic_string() + "/" : "";
+        registry ? fs::path(registry).lexically_relative(sandbox.root).generic_string() + "/" : "";
     for (auto file = files.begin(); file != files.end();) {
         const std::string& path = file->first;
         const bool left = path.compare(0, data.size(), data) == 0 ||
@@ -118,10 +118,10 @@ std::map<std::string, unsigned long long> Files(const Machine& machine)
 // The upload libraries planted where a load must not look, the current
 // folder and the folder above the installer's, that were loaded; each is
 // unloaded so that the next case starts clean.
-std::vector<std::string> PlantedLibraries(const Machine& machine)
+std::vector<std::string> PlantedLibraries(const Sandbox& sandbox)
 {
     std::vector<std::string> planted;
-    for (const fs::path& folder : {machine.root / "work", machine.root}) {
+    for (const fs::path& folder : {sandbox.root / "work", sandbox.root}) {
         const std::string file = (folder / "MBStatisticsUpload.dll").string();
         if (UnloadLibrary(file))
             planted.push_back("a library loaded from " + file);
@@ -129,9 +129,9 @@ std::vector<std::string> PlantedLibraries(const Machine& machine)
     return planted;
 }
 
-std::u16string DataText(const Machine& machine)
+std::u16string DataText(const Sandbox& sandbox)
 {
-    return ToText(ReadBytes(machine.dataFile()));
+    return ToText(ReadBytes(sandbox.dataFile()));
 }
 
 // What a run of a section without a failure leaves.
@@ -142,23 +142,23 @@ struct CleanRun {
     std::map<std::string, int> calls;  // of each planned function
 };
 
-CleanRun RunClean(const Machine& machine, const StartingFile& start, Section section, const std::string& dataBefore)
+CleanRun RunClean(const Sandbox& sandbox, const StartingFile& start, Section section, const std::string& dataBefore)
 {
     CleanRun run;
     run.dataBefore = dataBefore;
-    PutDataFile(machine, dataBefore);
+    PutDataFile(sandbox, dataBefore);
     if (section == kInstall)
         PutRegistry(start);
-    ResetCalls(machine.paths.module);
-    run.record = RunSection(machine.paths, section);
-    run.dataAfter = ReadBytes(machine.dataFile());
+    ResetCalls(sandbox.paths.module);
+    run.record = RunSection(sandbox.paths, section);
+    run.dataAfter = ReadBytes(sandbox.dataFile());
     for (int i = 0; i < kFaultPlanSize; ++i)
         run.calls[kFaultPlan[i].function] = CallsCounted(kFaultPlan[i].function);
     return run;
 }
 
 struct Sweep {
-    Machine machine;
+    Sandbox sandbox;
     FileDate today;
     Mode mode;
     int firstCase;
@@ -244,7 +244,7 @@ bool ReadsOfAMissingKey(const Case& run)
 // write, a second session without failures follows on the file left.
 void RunCase(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2], const Case& run)
 {
-    const Machine& machine = sweep.machine;
+    const Sandbox& sandbox = sweep.sandbox;
     const int load = run.load;
     std::string functions, failures, ks;
     for (const Fault& fault : run.faults) {
@@ -258,10 +258,10 @@ void RunCase(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2]
     const std::string name = std::to_string(sweep.index) + " " + ModeName(sweep.mode) + " " + start.name + " " +
                              functions + " " + failures + " " + ks;
     Say("case " + name);
-    PutDataFile(machine, clean[load].dataBefore);
+    PutDataFile(sandbox, clean[load].dataBefore);
     if (load == 0)
         PutRegistry(start);
-    ResetCalls(machine.paths.module);
+    ResetCalls(sandbox.paths.module);
     for (int i = 0; i < 2; ++i)
         if (const Fault& fault = run.faults[i]; fault.function)
             (i ? AlsoFailCall : FailCall)(fault.function, fault.failure.error, fault.k, fault.count);
@@ -270,7 +270,7 @@ void RunCase(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2]
     StartCase(kCaseSeconds, name);
     const auto sectionStart = std::chrono::steady_clock::now();
     const Section section = load ? kUninstall : kInstall;
-    const LoadRecord failed = RunSection(machine.paths, section);
+    const LoadRecord failed = RunSection(sandbox.paths, section);
     sweep.inSections += std::chrono::steady_clock::now() - sectionStart;
     EndCase();
 
@@ -289,27 +289,27 @@ void RunCase(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)[2]
     const bool sameDay = IsTodaysRecord(before, sweep.today);
     RecordRules rules = {sweep.today, false, std::string(start.name) == "same-day" && !lastingRead, lastingRead,
                          pair && sameDay};
-    const std::u16string after = DataText(machine);
+    const std::u16string after = DataText(sandbox);
     const std::vector<std::string> recordFaults =
         run.rival ? RivalFaults(after, before, sweep.today) : RecordFaults(after, before, rules);
     broken.insert(broken.end(), recordFaults.begin(), recordFaults.end());
-    if (Files(machine) != sweep.files)
+    if (Files(sandbox) != sweep.files)
         broken.push_back("a file outside the data folder was written");
-    for (const std::string& planted : PlantedLibraries(machine))
+    for (const std::string& planted : PlantedLibraries(sandbox))
         broken.push_back(planted);
 
     if (run.ended) {
         if (load == 0)
             PutRegistry(start);
-        ResetCalls(machine.paths.module);
+        ResetCalls(sandbox.paths.module);
         StartCase(kCaseSeconds, name + " (the next session)");
-        const LoadRecord next = RunSection(machine.paths, section);
+        const LoadRecord next = RunSection(sandbox.paths, section);
         EndCase();
         for (const std::string& fault : LoadFaults(clean[load].record, next, sweep.answer, false))
             broken.push_back("the next session: " + fault);
         rules.rolledOver = true;
         rules.unchanged = false;
-        for (const std::string& fault : RecordFaults(DataText(machine), before, rules))
+        for (const std::string& fault : RecordFaults(DataText(sandbox), before, rules))
             broken.push_back("after the next session: " + fault);
     }
     if (!reached)
@@ -404,10 +404,10 @@ void SweepPairs(Sweep& sweep, const StartingFile& start, const CleanRun (&clean)
 // The cases of one starting file, after the run without a failure from it.
 std::vector<std::string> SweepStart(Sweep& sweep, const StartingFile& start)
 {
-    const Machine& machine = sweep.machine;
+    const Sandbox& sandbox = sweep.sandbox;
     const CleanRun clean[2] = {
-        RunClean(machine, start, kInstall, ReadBytes(machine.root / "starts" / (std::string(start.name) + ".ini"))),
-        RunClean(machine, start, kUninstall, ReadBytes(machine.dataFile()))};
+        RunClean(sandbox, start, kInstall, ReadBytes(sandbox.root / "starts" / (std::string(start.name) + ".ini"))),
+        RunClean(sandbox, start, kUninstall, ReadBytes(sandbox.dataFile()))};
     std::vector<std::string> faults;
     for (const CleanRun& run : clean)
         for (const std::string& fault : LoadFaults(run.record, run.record, sweep.answer, false))
@@ -420,7 +420,7 @@ std::vector<std::string> SweepStart(Sweep& sweep, const StartingFile& start)
         faults.push_back(fault);
     if (clean[0].record.reports.size() + clean[1].record.reports.size() != 4)
         faults.push_back("the upload library did not receive the four reports");
-    for (const std::string& planted : PlantedLibraries(machine))
+    for (const std::string& planted : PlantedLibraries(sandbox))
         faults.push_back(planted);
     for (const CleanRun& run : clean)
         for (int i = 0; i < kFaultPlanSize; ++i)
@@ -436,12 +436,12 @@ std::vector<std::string> SweepStart(Sweep& sweep, const StartingFile& start)
 int RunSweep(Sweep& sweep)
 {
     std::vector<std::string> faults;
-    if (void* module = LoadSweptModule(sweep.machine.paths.module)) {
+    if (void* module = LoadSweptModule(sweep.sandbox.paths.module)) {
         for (const std::string& name : UnplannedImports(module))
             faults.push_back("the module imports " + name + ", which the fault plan does not name");
         UnloadSweptModule(module);
     }
-    sweep.files = Files(sweep.machine);
+    sweep.files = Files(sweep.sandbox);
     const auto start = std::chrono::steady_clock::now();
     for (const StartingFile& from : kStartingFiles) {
         if (!StartNamed(sweep, from.name))
@@ -456,10 +456,10 @@ int RunSweep(Sweep& sweep)
         std::to_string(sweep.inSections.count()) + " s of them in the sections");
 
     // The process ends with the module loaded and its objects made.
-    PutDataFile(sweep.machine, ReadBytes(sweep.machine.root / "starts" / "old-day.ini"));
+    PutDataFile(sweep.sandbox, ReadBytes(sweep.sandbox.root / "starts" / "old-day.ini"));
     PutRegistry(kStartingFiles[0]);
-    ResetCalls(sweep.machine.paths.module);
-    if (!RunInstallLeftLoaded(sweep.machine.paths))
+    ResetCalls(sweep.sandbox.paths.module);
+    if (!RunInstallLeftLoaded(sweep.sandbox.paths))
         Say("fault the process's end: the install section did not run");
     Say("the end watched");
     WatchFreesAtProcessEnd();
@@ -468,11 +468,11 @@ int RunSweep(Sweep& sweep)
 
 // The process's memory and handles once it has settled, after the first
 // 100 sessions or a quarter of the time, and at the end.
-int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
+int LongRun(const Sandbox& sandbox, int sessions, double seconds, bool fresh)
 {
-    PutDataFile(machine, ReadBytes(machine.root / "starts" / "old-day.ini"));
+    PutDataFile(sandbox, ReadBytes(sandbox.root / "starts" / "old-day.ini"));
     PutRegistry(kStartingFiles[0]);
-    ResetCalls(machine.paths.module);
+    ResetCalls(sandbox.paths.module);
     const auto start = std::chrono::steady_clock::now();
     int settled = 0;
     long long bytesSettled = 0;
@@ -488,19 +488,19 @@ int LongRun(const Machine& machine, int sessions, double seconds, bool fresh)
         }
         // The reports file would grow with every session.
         if (count % 100 == 0)
-            std::ofstream(machine.paths.reports, std::ios::trunc);
+            std::ofstream(sandbox.paths.reports, std::ios::trunc);
         return count < sessions && spent.count() < seconds;
     };
     std::vector<std::string> faults;
     if (fresh) {
         while (faults.empty() && goOn(done)) {
             for (Section section : {kInstall, kUninstall})
-                for (const std::string& fault : RunSection(machine.paths, section).faults)
+                for (const std::string& fault : RunSection(sandbox.paths, section).faults)
                     faults.push_back(fault);
             ++done;
         }
     } else {
-        faults = RunSessionsInOneLoad(machine.paths, goOn);
+        faults = RunSessionsInOneLoad(sandbox.paths, goOn);
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     for (const std::string& fault : faults)
@@ -539,21 +539,21 @@ int main(int argc, char** argv)
         return 2;
     }
     SetAppData(argv[5]);
-    Machine machine;
-    machine.root = argv[3];
+    Sandbox sandbox;
+    sandbox.root = argv[3];
     const char* reports = getenv("QUARVINE_REPORTS");
-    machine.paths = {argv[2], (machine.root / "script" / "Example.nsi").string(),
-                     (machine.root / "script").string(), argv[4], reports ? reports : ""};
+    sandbox.paths = {argv[2], (sandbox.root / "script" / "Example.nsi").string(),
+                     (sandbox.root / "script").string(), argv[4], reports ? reports : ""};
     std::string error;
-    if (!ReadSessionScript(machine.paths, error)) {
+    if (!ReadSessionScript(sandbox.paths, error)) {
         fprintf(stderr, "fault-sweep: %s\n", error.c_str());
         return 2;
     }
     if (!sweep)
-        return LongRun(machine, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
+        return LongRun(sandbox, atoi(argv[6]), atof(argv[7]), std::string(argv[8]) == "fresh");
     g_rival = {Utf16(std::string(argv[5]) + "\\Vestrel\\userdata\\userdata.ini"), today};
     const char* result = getenv("QUARVINE_UPLOAD_RESULT");
-    Sweep run = {machine, today, mode, atoi(argv[8]), {}, {}, {}, result && *result ? atoi(result) : 1, {}};
+    Sweep run = {sandbox, today, mode, atoi(argv[8]), {}, {}, {}, result && *result ? atoi(result) : 1, {}};
     for (int i = 9; i < argc; ++i) {
         const std::string word = argv[i];
         const bool start = std::any_of(std::begin(kStartingFiles), std::end(kStartingFiles),

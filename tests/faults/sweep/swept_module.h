@@ -47,7 +47,7 @@ bool UnloadLibrary(const std::string& file);
 // names, with its size; read as cheaply as the platform allows.
 std::map<std::string, unsigned long long> FilesUnder(const std::string& folder);
 
-// Wine gives a Windows process an APPDATA of its own: the sweep sets the machine's.
+// Wine gives a Windows process an APPDATA of its own: the sweep sets its sandbox's.
 void SetAppData(const std::string& folder);
 
 // From now on, a GlobalFree of the module writes a line on standard output,

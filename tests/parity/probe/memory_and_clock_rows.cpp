@@ -1,5 +1,5 @@
 // GlobalAlloc, GlobalFree and GetLocalTime. The
-// clock is the machine's, so the rows check what holds at any moment.
+// clock is the computer's, so the rows check what holds at any moment.
 #include "tests/parity/probe/probe.h"
 
 namespace {

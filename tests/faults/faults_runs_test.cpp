@@ -35,12 +35,7 @@ const char kTodayInFile[] = "7/2/115";
 
 std::u16string FixtureText()
 {
-    const std::string bytes = ReadBytes(USERDATA_FIXTURE);
-    std::u16string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
-    return text;
+    return FromUtf16Le(ReadBytes(USERDATA_FIXTURE));
 }
 
 class FaultSweep : public ::testing::Test {

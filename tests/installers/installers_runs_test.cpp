@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 typedef std::vector<std::string> Lines;
 
 const char kVersionKey[] = "Software\\Marrowby Network\\Vestrel";
-// Marks for paths that NSIS names at random, and what they stand for.
+// Placeholders for paths that NSIS names at random, and what they stand for.
 const char kTemporaryCopy[] = "@copy";     // the uninstaller's temporary copy of itself
 const char kPluginsFolder[] = "@plugins";  // $PLUGINSDIR
 const std::map<std::string, std::regex> kRandomPaths = {
@@ -33,7 +33,7 @@ const std::map<std::string, std::regex> kRandomPaths = {
     {kPluginsFolder, std::regex(R"(^[A-Z]:\\.*\\ns[^\\]*\.tmp$)")}};
 const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
 // What Versions.nsi writes.
-const Lines kVersionsLines = {kInit, kMarker, kInstallerMark, "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
+const Lines kVersionsLines = {kInit, kMarker, kInstallerPlaceholder, "7@@UploadUninstallStart@@kept apart ✓", kSuccess,
                               "1@@UploadStatistics@@", kSuccess};
 
 class Installers : public ::testing::Test {
@@ -92,11 +92,11 @@ protected:
     }
 
     // Lines as expected, with the installer's own path and the temporary
-    // copy's (any ~nsu folder) in place of their marks, each as a debugger
+    // copy's (any ~nsu folder) in place of their placeholders, each as a debugger
     // receives it under Wine: in the ANSI code page.
     void ExpectLines(const Lines& actual, const Lines& expected, const fs::path& installer) const
     {
-        const Lines texts = Placed(expected, {{kInstallerMark, WindowsPath(installer)}});
+        const Lines texts = Placed(expected, {{kInstallerPlaceholder, WindowsPath(installer)}});
         const Lines received = ThroughAnsiCodePage(texts);
         ASSERT_EQ(received.size(), expected.size());
         ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
@@ -241,7 +241,7 @@ TEST_P(TheExample, InstallsAndUninstalls)
 
     EXPECT_EQ(install.exitStatus, 0);
     ExpectLines(install.debugLines,
-                {kInit, "SetCurrVersion", kMarker, kInstallerMark, "2.1.0.5SetNewVersion", kMarker, kPluginsFolder,
+                {kInit, "SetCurrVersion", kMarker, kInstallerPlaceholder, "2.1.0.5SetNewVersion", kMarker, kPluginsFolder,
                  "1@@UploadStatistics@@", kSuccess, "2@@UploadStatistics@@", kSuccess},
                 installer);
     EXPECT_EQ(ReadHklmText(kVersionKey, "Version"), "2.1.0.5");
@@ -331,7 +331,7 @@ TEST_F(Installers, EndThoughTheyLeaveASystemProgramRunning)
         kill(process, SIGKILL);
     EXPECT_FALSE(lingering.empty()) << "the installer's program of the system's own is not running";
     EXPECT_EQ(run.exitStatus, 0);
-    ExpectLines(run.debugLines, {kInit, kMarker, kInstallerMark, "1@@UploadStatistics@@", kSuccess}, installer);
+    ExpectLines(run.debugLines, {kInit, kMarker, kInstallerPlaceholder, "1@@UploadStatistics@@", kSuccess}, installer);
 }
 
 // A library's own DLL is found beside the library, wherever the library is
@@ -350,7 +350,7 @@ protected:
 
         EXPECT_EQ(install.exitStatus, 0);
         ExpectLines(install.debugLines,
-                    {kInit, kMarker, kInstallerMark, "1@@UploadStatistics@@", outcome, kMarker, AppFolder(),
+                    {kInit, kMarker, kInstallerPlaceholder, "1@@UploadStatistics@@", outcome, kMarker, AppFolder(),
                      "2@@UploadStatistics@@", outcome},
                     installer);
         EXPECT_EQ(uninstall.exitStatus, 0);
@@ -385,7 +385,7 @@ TEST_F(Installers, ReportFromOnInitAndUnOnInit)
 
     EXPECT_EQ(install.exitStatus, 0);
     ExpectLines(install.debugLines,
-                {kInit, "3.0SetNewVersion", kMarker, kInstallerMark, "11@@UploadStatistics@@", kSuccess,
+                {kInit, "3.0SetNewVersion", kMarker, kInstallerPlaceholder, "11@@UploadStatistics@@", kSuccess,
                  "12@@UploadStatistics@@", kSuccess},
                 installer);
     EXPECT_EQ(uninstall.exitStatus, 0);
