@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a path that README.md, CONTRIBUTING.md or tests/wine/README.md
-# names does not exist. A path is a backticked word with a slash in it, or a
+# Fails when a path that README.md, CONTRIBUTING.md, tests/wine/README.md,
+# tests/faults/README.md or the command reference (docs/Readme.md) names
+# does not exist. A path is a backticked word with a slash in it, or a
 # word of a sh block, outside its comments, that starts with a folder of the
 # checkout or with dist/. The checkout's folders are those a build does not
 # make (the ones .gitignore leaves alone), so the answer is the same before
@@ -58,7 +59,7 @@ exists() {
 
 failed=0
 checked=0
-for document in README.md CONTRIBUTING.md tests/wine/README.md; do
+for document in README.md CONTRIBUTING.md tests/wine/README.md tests/faults/README.md docs/Readme.md; do
     [ -f "$source/$document" ] || { echo "FAILED: $document is missing"; failed=1; continue; }
     folder=$(dirname "$source/$document")
     while read -r path; do
@@ -78,4 +79,4 @@ for document in README.md CONTRIBUTING.md tests/wine/README.md; do
 done
 rm -rf "$package"
 [ "$failed" -eq 0 ] || exit 1
-echo "Every one of the $checked paths the three guides name exists"
+echo "Every one of the $checked paths the documents name exists"
