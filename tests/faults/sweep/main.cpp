@@ -480,6 +480,9 @@ int LongRun(const Sandbox& sandbox, int sessions, double seconds, bool fresh)
     int done = 0;
     auto goOn = [&](int count) {
         done = count;
+        // The log of calls, kept for the cases a sweep plans, would grow with
+        // every session: no session here plans one.
+        ResetCalls(sandbox.paths.module);
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         if (!settled && (count == 100 || spent.count() > seconds / 4)) {
             settled = count;
