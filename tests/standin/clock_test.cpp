@@ -19,6 +19,14 @@ std::string LocalTime()
     return text;
 }
 
+// time() may read a coarser clock that lags CLOCK_REALTIME by a tick, so compare with the clock itself.
+time_t RealTime()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 class Clock : public ::testing::Test {
 protected:
     void SetUp() override { setenv("TZ", "UTC0", 1); }
@@ -66,10 +74,10 @@ TEST_F(Clock, NowIsTheSystemClockOtherwise)
             setenv("QUARVINE_CLOCK", value, 1);
         else
             unsetenv("QUARVINE_CLOCK");
-        const time_t before = time(nullptr);
+        const time_t before = RealTime();
         SYSTEMTIME now;
         GetLocalTime(&now);
-        const time_t after = time(nullptr);
+        const time_t after = RealTime();
         struct tm calendar = {};
         calendar.tm_year = now.wYear - 1900;
         calendar.tm_mon = now.wMonth - 1;
