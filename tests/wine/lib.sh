@@ -9,8 +9,10 @@
 # run's mark QUARVINE_WINE_RUN=STATE in its environment (start.sh, run.sh),
 # and so does whatever outlives a stopped run: a command that timeout put in
 # a process group of its own, which a Ctrl-C at the terminal does not reach,
-# and all it started. The next run's stop.sh ends them by it. A run that
-# has not taken the state, one waiting to be refused, has no mark.
+# and all it started. The run's watcher (runner/watch.sh) ends them by it
+# once the run's CTest has ended without wine_stop, or else the next run's
+# stop.sh. A run that has not taken the state, one waiting to be refused,
+# has no mark.
 
 # The user's caches: the guest's kernel, the Wine machine, kvm-left.
 caches=${XDG_CACHE_HOME:-$HOME/.cache}/quarvine

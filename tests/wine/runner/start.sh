@@ -96,6 +96,9 @@ fi
 [ "$route" = system ] || command -v qemu-system-x86_64 >/dev/null ||
     unavailable "${why:-QUARVINE_WINE=guest}, and the emulated guest needs qemu-system-x86 (scripts/install-deps.sh installs it)"
 echo "$route" >"$state/route"
+# Without the run's mark or its lock, so that wine_stop leaves it to end by
+# itself and the next run's lock does not wait for it.
+env -u QUARVINE_WINE_RUN setsid "$here/watch.sh" "$state" "$(cat "$state/owner")" </dev/null >/dev/null 2>&1 9>&- &
 
 if [ "$route" = guest ]; then
     kernel=$(timeout 300 "$here/prepare.sh" 2>>"$log") ||
