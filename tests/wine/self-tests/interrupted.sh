@@ -61,7 +61,15 @@ stop_mid_way() {
     # tells it.
     QUARVINE_WINE_RUN=$(realpath "$state") setsid timeout 300 sleep 300 &
     left+=" $!"
-    [ "${1:-}" != and-watcher ] || pkill -KILL -f "runner/watch.sh $(realpath "$state") "
+    if [ "${1:-}" = and-watcher ]; then
+        # The watcher is started before the guest or wineboot, but may not be exec'd yet.
+        local try
+        for try in $(seq 51); do
+            ! pkill -KILL -f "runner/watch.sh $(realpath "$state") " || break
+            [ "$try" -lt 51 ] || fail "the run's watcher was not seen within 10 s"
+            sleep 0.2
+        done
+    fi
     kill -KILL -- -"$start" 2>/dev/null
     wait "$start" 2>/dev/null
     cat "$folder/start.log"
